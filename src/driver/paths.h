@@ -1,0 +1,30 @@
+// The run mode and every path a run derives from its parameters.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "driver/run_state.h"
+
+namespace corvane {
+
+struct Run;
+
+// Exact, case-sensitive comparison with "Tiller", "Halyard" and "PIOCHECK".
+std::optional<RunMode> parseRunMode(const std::string& text);
+
+// "." + the extension of the last path component, or empty when it has none.
+std::string sourceExtensionOf(const std::string& sourcePath);
+// The source path with "_x" before its extension.
+std::string outputPathFor(const std::string& sourcePath, const std::string& sourceExtension);
+// The leftmost match of "\w*.bas$" in upper case without its last four characters.
+std::string programNameOf(const std::string& sourcePath);
+// The folder of the source path, up to and including its last separator.
+std::string sourceFolderOf(const std::string& sourcePath);
+std::string withTrailingSeparator(const std::string& folder);
+
+// Fills sourceExtension, outputPath, programName, sourceFolder, dataFolder and
+// startFolder from sourcePath and hostFolder.
+void resolveRunPaths(Run& run);
+
+}  // namespace corvane

@@ -1,0 +1,32 @@
+// The context of one run: its records and the platform it works through. Every
+// operation of the system takes it by reference; there is no global state.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "driver/run_state.h"
+#include "driver/working_files.h"
+#include "pio/pio_assembler.h"
+#include "platform/platform.h"
+#include "preproc/options.h"
+
+namespace corvane {
+
+struct Run {
+    explicit Run(Platform& p) : platform(p) {}
+
+    Platform& platform;
+    RunState state;
+    DirectiveOptions directives;
+    PasmOptions pasm;
+    PioAssembler pio;
+    WorkingFiles files;
+
+    std::string sourceText;       // the source as read at the start of this reading
+    std::size_t sourcePos = 0;    // where the next line starts
+    std::string lineText;         // the working text of the line being processed
+    bool lineNumberResetPending = false;  // a restart that kept its line sets 0 after it
+};
+
+}  // namespace corvane

@@ -1,0 +1,123 @@
+// The interfaces through which the run reaches files, programs, windows and the
+// desktop. Everything above this layer is pure logic over these calls, so a whole run
+// can be driven in memory against the recording backend.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// A file opened for appending; every call reaches the file before it returns.
+class AppendFile {
+public:
+    virtual ~AppendFile() = default;
+    virtual void append(const std::string& bytes) = 0;  // failures are ignored
+    virtual void truncate() = 0;                        // next append writes at offset 0
+};
+
+struct EntryInfo {
+    bool exists = false;
+    bool isFolder = false;
+    std::int64_t size = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Creates or truncates; null when the file cannot be created (a folder, a missing
+    // parent folder, no permission).
+    virtual std::unique_ptr<AppendFile> createFile(const std::string& path) = 0;
+    // Writes the whole file or nothing: an earlier file of that name stays as it was
+    // when the write fails.
+    virtual bool replaceFile(const std::string& path, const std::string& bytes) = 0;
+    // The whole content; none for a missing entry, a folder or an unreadable file.
+    virtual std::optional<std::string> readFile(const std::string& path) = 0;
+    virtual EntryInfo entryInfo(const std::string& path) = 0;
+    virtual std::string currentFolder() = 0;
+    virtual std::string homeFolder() = 0;
+    virtual std::optional<std::string> environment(const std::string& name) = 0;
+};
+
+class Processes {
+public:
+    virtual ~Processes() = default;
+    // Starts the program detached in workingFolder and does not wait; a failure to
+    // start is not reported.
+    virtual void startDetached(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& workingFolder) = 0;
+};
+
+struct Rgb {
+    int r = 255, g = 255, b = 255;
+    bool operator==(const Rgb&) const = default;
+};
+
+struct TextView {
+    int x = 0, y = 0, width = 0, height = 0;
+    int pointSize = 10;  // of "Courier New", or the default fixed font
+    std::optional<Rgb> background;  // none: the default background
+    Rgb text{0, 0, 0};
+    bool wrap = false;
+    std::vector<std::string> lines;
+};
+
+enum class WindowKind { FatalError, PioCheck, DebugLog };
+
+// A read-only report window: a title, an inner size, centred on the primary display.
+struct ReportWindow {
+    WindowKind kind = WindowKind::FatalError;
+    std::string title;
+    int width = 0, height = 0;
+    std::vector<TextView> views;
+};
+
+struct DisplaySize {
+    int width = 0, height = 0;
+};
+
+class UserInterface {
+public:
+    virtual ~UserInterface() = default;
+    // Shows the window and returns when the user closes it; false when it could not be
+    // created at all.
+    virtual bool showReportWindow(const ReportWindow& window) = 0;
+    virtual void showInformation(const std::string& title, const std::string& text) = 0;
+    virtual DisplaySize primaryDisplaySize() = 0;
+};
+
+struct DesktopWindow {
+    std::uint64_t id = 0;
+    std::string title;
+    bool visible = false;
+};
+
+// Key codes below 0x100 are Windows virtual-key codes; the layout lookup may return a
+// code of 0x100 or above that only the same backend's keyEvent understands.
+struct KeyStroke {
+    int keyCode = 0;
+    int shiftState = 0;  // 1 Shift, 2 Control, 4 Alt, as combined flags
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    virtual std::vector<DesktopWindow> topLevelWindows() = 0;  // in enumeration order
+    virtual void bringToForeground(std::uint64_t window) = 0;
+    virtual void keyEvent(int keyCode, bool down) = 0;
+    virtual std::optional<KeyStroke> keyForCharacter(char32_t character) = 0;
+    virtual void setClipboardText(const std::string& text) = 0;
+    virtual void pause(int milliseconds) = 0;
+};
+
+struct Platform {
+    FileSystem& files;
+    Processes& processes;
+    UserInterface& ui;
+    Desktop& desktop;
+};
+
+}  // namespace corvane

@@ -1,0 +1,15 @@
+// #LIBRARYLOAD, #LIBRARYSTART and #LIBRARYEND, and the lines of library sections.
+#pragma once
+
+namespace corvane {
+
+struct Run;
+
+// True when the line is a library directive, which takes no further test.
+bool takeLibraryDirective(Run& run);
+// While a library is loaded: takes or drops the line; false when none is loaded.
+bool takeLibraryLine(Run& run);
+// Drops a line inside a library section that is left out; false otherwise.
+bool dropLibrarySectionLine(Run& run);
+
+}  // namespace corvane

@@ -1,0 +1,59 @@
+#include "preproc/line_loop.h"
+
+#include "driver/run.h"
+#include "driver/source.h"
+#include "pio/blocks.h"
+#include "preproc/arrays.h"
+#include "preproc/conditionals.h"
+#include "preproc/include.h"
+#include "preproc/library.h"
+#include "preproc/option_directives.h"
+#include "preproc/replace.h"
+#include "preproc/target.h"
+#include "preproc/text.h"
+#include "preproc/writer.h"
+
+namespace corvane {
+namespace {
+
+// What is left of the line after every directive test: the first case that applies.
+void finishLine(Run& run) {
+    if (writeBlockCommentLine(run)) return;
+    if (takeLibraryLine(run)) return;
+    if (dropLibrarySectionLine(run)) return;
+    if (dispatchPioLine(run)) return;
+    run.lineText += "\r\n";
+    flushLineText(run);
+}
+
+}  // namespace
+
+void processSourceLine(Run& run) {
+    if (run.directives.espMode) run.lineText = std::string(withoutLeadingSpaces(run.lineText));
+    if (takeEndCode(run)) return;
+    applyOptionDirectives(run);
+    handlePioBlockLine(run);
+    if (takeReplaceDirective(run)) return;
+    startBlockComment(run);
+    expandIncludeDirective(run);
+    applyArrayDirectives(run);
+    if (isLevelActive(run)) handleTargetLine(run);
+    applyConditionalDirectives(run);
+    applyPlatformDirectives(run);
+    if (takeLibraryDirective(run)) return;
+    finishLine(run);
+}
+
+void restartReading(Run& run, bool keepLine) {
+    openSource(run);
+    run.state.outputText.clear();
+    clearLineMap(run);
+    if (keepLine) {
+        run.lineNumberResetPending = true;
+        return;
+    }
+    run.lineText.clear();
+    run.state.lineNumber = 0;
+}
+
+}  // namespace corvane

@@ -1,0 +1,21 @@
+// The directives that only set options: #ENDCODE, #DEBUG, #WINDELAY, #KEEPCOMMENTS,
+// #PASSINCLUDES, #NOLIBRARY and #PASMCFG.
+#pragma once
+
+#include <string_view>
+
+namespace corvane {
+
+struct Run;
+
+// The #WINDELAY number: decimal, "$" hexadecimal or "%" binary after an optional sign;
+// reading stops at the first character that does not fit, and values below 1 give 50.
+// A number too large saturates.
+int windowDelayValue(std::string_view word);
+
+// #ENDCODE: true when the line ends the reading (it takes no further test).
+bool takeEndCode(Run& run);
+// Steps for #DEBUG to #PASMCFG, each rewriting its own line.
+void applyOptionDirectives(Run& run);
+
+}  // namespace corvane

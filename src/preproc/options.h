@@ -1,0 +1,29 @@
+// The option records that directives set; one each per run, never reset.
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+struct DirectiveOptions {
+    bool debugLog = false;
+    int windowDelay = 50;  // key delay in milliseconds, never below 1
+    bool keepComments = false;
+    bool passIncludes = false;
+    bool noLibrary = false;
+    bool espMode = false;
+    bool targetFound = false;
+    std::string targetLine;  // the 'target line as written, ending in CR LF
+    bool targetLinePending = false;  // the 'target line is on its way to the writer
+    bool winBasic = false;
+    bool autoRun = false;
+};
+
+struct PasmOptions {
+    bool noInit = false;
+    bool noSetPin = false;
+    bool showRegs = false;
+    bool noHints = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,16 @@
+// #REPLACE rules over the finished output, and "/*" ... "*/" block comments.
+#pragma once
+
+namespace corvane {
+
+struct Run;
+
+// True when the line is a #REPLACE directive, which takes no further test.
+bool takeReplaceDirective(Run& run);
+void applyReplaceRules(Run& run);
+
+void startBlockComment(Run& run);
+// Writes the line as a comment while a block comment is open; false otherwise.
+bool writeBlockCommentLine(Run& run);
+
+}  // namespace corvane

@@ -1,0 +1,49 @@
+#include "preproc/target.h"
+
+#include "driver/run.h"
+#include "preproc/line_loop.h"
+#include "preproc/text.h"
+
+namespace corvane {
+namespace {
+
+void handleEspKeepComments(Run& run) {
+    if (beginsWith(run.lineText, "#ESP_KEEPCOMMENTS")) run.lineText = ";" + run.lineText + "\r\n";
+}
+
+// The first #ESP_CLIPBOARD starts the reading over, keeping this line, so that the
+// whole source is read again with its leading spaces dropped.
+void handleEspClipboard(Run& run) {
+    if (!beginsWith(run.lineText, "#ESP_CLIPBOARD")) return;
+    run.lineText = ";" + run.lineText + "\r\n";
+    if (run.directives.espMode) return;
+    run.directives.espMode = true;
+    restartReading(run, true);
+}
+
+void handlePiDirective(Run& run) {
+    for (const char* key : {"#PI_CLIPBOARD", "#PI_AUTORUN", "#PI_AUTOSAVE"})
+        if (beginsWith(run.lineText, key)) run.lineText = "'" + run.lineText;
+}
+
+}  // namespace
+
+void handleTargetLine(Run& run) {
+    std::string t(withoutLeadingSpaces(run.lineText));
+    if (!containsIgnoringCase(t, "'target ") || containsIgnoringCase(t, "''target ")) return;
+    DirectiveOptions& options = run.directives;
+    run.lineText = t + "\r\n";
+    options.targetLine = run.lineText;
+    options.targetLinePending = true;
+    options.targetFound = true;
+    if (containsIgnoringCase(t, " winbasic\\")) options.winBasic = true;
+    if (containsIgnoringCase(t, " autorun")) options.autoRun = true;
+}
+
+void applyPlatformDirectives(Run& run) {
+    handleEspKeepComments(run);
+    handleEspClipboard(run);
+    handlePiDirective(run);
+}
+
+}  // namespace corvane

@@ -1,0 +1,102 @@
+#include "preproc/writer.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "driver/run.h"
+#include "preproc/conditionals.h"
+#include "preproc/text.h"
+
+namespace corvane {
+namespace {
+
+// One entry: the current line number as a signed 32-bit little-endian integer.
+void addLineMapEntry(Run& run) {
+    if (!run.files.lineMap) return;
+    auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(run.state.lineNumber));
+    std::string entry(4, '\0');
+    for (int i = 0; i < 4; ++i) entry[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    run.files.lineMap->append(entry);
+}
+
+void appendLine(Run& run, std::string_view line, int entries) {
+    run.state.outputText.append(line);
+    for (int i = 0; i < entries; ++i) addLineMapEntry(run);
+}
+
+// The ";" rule: the line from its second character on, behind an apostrophe.
+std::string semicolonLine(std::string_view line) { return "'" + std::string(line.substr(1)); }
+
+bool isDirectiveCommentOrHiddenTarget(std::string_view trimmed) {
+    return trimmed.substr(0, 2) == "'#" || containsIgnoringCase(trimmed, "''target ");
+}
+
+void writeHalyardLine(Run& run, std::string_view line, std::string_view trimmed) {
+    if (trimmed.substr(0, 1) == ";") appendLine(run, semicolonLine(line), 0);
+    else if (!isDirectiveCommentOrHiddenTarget(trimmed)) appendLine(run, line, 0);
+}
+
+void writeTillerLineKeepingComments(Run& run, std::string_view line, std::string_view trimmed) {
+    DirectiveOptions& options = run.directives;
+    if (trimmed.substr(0, 1) == ";") appendLine(run, semicolonLine(line), 1);
+    else if (!isDirectiveCommentOrHiddenTarget(trimmed) && trimmed != "\r\n")
+        appendLine(run, line, options.targetLinePending ? 2 : 1);
+    options.targetLinePending = false;
+}
+
+std::size_t positionOf(std::string_view text, char c) {
+    std::size_t at = text.find(c);
+    return at == std::string_view::npos ? 0 : at + 1;
+}
+
+void writeTillerLine(Run& run, std::string_view line, std::string_view trimmed) {
+    DirectiveOptions& options = run.directives;
+    std::size_t a = positionOf(trimmed, '\'');
+    std::size_t q = positionOf(trimmed, '"');
+    std::size_t s = positionOf(trimmed, ';');
+    if (s == 1) {
+        appendLine(run, semicolonLine(line), 1);
+        return;
+    }
+    if (s >= 2 && a != 1 && trimmed.substr(0, 4) == "PIO ") {
+        appendLine(run, std::string(line.substr(0, line.find(';'))) + "\r\n", 1);
+        return;
+    }
+    if (a == 1 && !options.targetLinePending) return;
+
+    std::string written(line);
+    if (a > 1 && (q == 0 || a < q)) {
+        written.erase(written.find('\''));
+        written.erase(written.find_last_not_of(' ') + 1);
+        written += "\r\n";
+    }
+    std::string_view writtenTrimmed = withoutLeadingSpaces(written);
+    bool empty = writtenTrimmed == "\r\n";
+    if (writtenTrimmed.substr(0, 1) == "#") written.insert(0, "'");
+    if (!empty) appendLine(run, written, options.targetLinePending ? 2 : 1);
+    options.targetLinePending = false;
+}
+
+}  // namespace
+
+void writeOutputLine(Run& run, const std::string& line) {
+    if (!isLevelActive(run)) return;
+    std::string_view trimmed = withoutLeadingSpaces(line);
+    if (!run.state.tillerMode) writeHalyardLine(run, line, trimmed);
+    else if (run.directives.keepComments) writeTillerLineKeepingComments(run, line, trimmed);
+    else writeTillerLine(run, line, trimmed);
+}
+
+void flushLineText(Run& run) {
+    std::string& text = run.lineText;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        writeOutputLine(run, text.substr(start, end + 2 - start));
+    text.erase(0, start);
+}
+
+void clearLineMap(Run& run) {
+    if (run.files.lineMap) run.files.lineMap->truncate();
+}
+
+}  // namespace corvane

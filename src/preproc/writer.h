@@ -1,0 +1,18 @@
+// The output writer: the comment rules of each run mode and the line map.
+#pragma once
+
+#include <string>
+
+namespace corvane {
+
+struct Run;
+
+// Writes every CR LF terminated piece of lineText through writeOutputLine; text after
+// the last CR LF stays in lineText.
+void flushLineText(Run& run);
+// Applies the rules of the run mode to one line ending in CR LF.
+void writeOutputLine(Run& run, const std::string& line);
+// Empties the line map when the reading starts over (Tiller mode).
+void clearLineMap(Run& run);
+
+}  // namespace corvane
