@@ -1,0 +1,94 @@
+// The recording backend: an in-memory file system and fakes that record what the run
+// asked of processes, windows and the desktop, so that a whole run can be checked in a
+// test.
+#pragma once
+
+#include <map>
+#include <set>
+
+#include "platform/platform.h"
+
+namespace corvane {
+
+class MemoryFileSystem : public FileSystem {
+public:
+    MemoryFileSystem();
+    std::unique_ptr<AppendFile> createFile(const std::string& path) override;
+    bool replaceFile(const std::string& path, const std::string& bytes) override;
+    std::optional<std::string> readFile(const std::string& path) override;
+    EntryInfo entryInfo(const std::string& path) override;
+    std::string currentFolder() override { return current; }
+    std::string homeFolder() override { return home; }
+    std::optional<std::string> environment(const std::string& name) override;
+
+    // Adds a file and every folder above it.
+    void addFile(const std::string& path, const std::string& bytes);
+    void addFolder(const std::string& path);  // with or without a trailing "/"
+
+    std::map<std::string, std::string> files;
+    std::set<std::string> folders;     // without trailing "/"
+    std::set<std::string> readOnly;    // paths whose creation fails
+    std::map<std::string, std::string> variables;
+    std::string current = "/work";
+    std::string home = "/home/user";
+
+private:
+    bool canCreate(const std::string& path) const;
+};
+
+struct StartedProgram {
+    std::string program;
+    std::vector<std::string> args;
+    std::string workingFolder;
+    bool operator==(const StartedProgram&) const = default;
+};
+
+class RecordingProcesses : public Processes {
+public:
+    void startDetached(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workingFolder) override {
+        started.push_back({program, args, workingFolder});
+    }
+    std::vector<StartedProgram> started;
+};
+
+class RecordingUserInterface : public UserInterface {
+public:
+    bool showReportWindow(const ReportWindow& window) override;
+    void showInformation(const std::string& title, const std::string& text) override {
+        information.push_back(title + ": " + text);
+    }
+    DisplaySize primaryDisplaySize() override { return display; }
+
+    std::vector<ReportWindow> windows;
+    std::vector<std::string> information;
+    DisplaySize display{1920, 1080};
+    bool windowsAvailable = true;
+};
+
+// Records every call as one line: "down 0xA2", "up 0x43", "pause 100", "foreground 7",
+// "clipboard <text>".
+class RecordingDesktop : public Desktop {
+public:
+    std::vector<DesktopWindow> topLevelWindows() override { return windows; }
+    void bringToForeground(std::uint64_t window) override;
+    void keyEvent(int keyCode, bool down) override;
+    std::optional<KeyStroke> keyForCharacter(char32_t character) override;
+    void setClipboardText(const std::string& text) override { events.push_back("clipboard " + text); }
+    void pause(int milliseconds) override { events.push_back("pause " + std::to_string(milliseconds)); }
+
+    std::vector<DesktopWindow> windows;
+    std::map<char32_t, KeyStroke> layout;
+    std::vector<std::string> events;
+};
+
+// A platform made of the four recording parts.
+struct RecordingPlatform {
+    MemoryFileSystem files;
+    RecordingProcesses processes;
+    RecordingUserInterface ui;
+    RecordingDesktop desktop;
+    Platform platform{files, processes, ui, desktop};
+};
+
+}  // namespace corvane

@@ -1,0 +1,220 @@
+#include "driver/run_once.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/recording.h"
+
+namespace corvane {
+namespace {
+
+const std::string hostProgram(120, '#');
+
+// A whole run in memory: source /src/prog.bas, host folder /host/ with portable.inf.
+struct RunHarness {
+    RunHarness() {
+        files().addFile("/host/portable.inf", "");
+        files().addFolder("/host/DATA");
+        files().addFile("/host/Tiller", hostProgram);
+        files().addFile("/host/Halyard", hostProgram);
+    }
+    MemoryFileSystem& files() { return recording.files; }
+    int runWith(const std::string& source, const std::string& mode) {
+        files().addFile("/src/prog.bas", source);
+        return runOnce(recording.platform, {"/src/prog.bas", "/host/", mode});
+    }
+    std::string output() { return files().files["/src/prog_x.bas"]; }
+    std::vector<std::string> fatalLines() {
+        std::vector<std::string> lines;  // of the last fatal window shown
+        for (const ReportWindow& window : recording.ui.windows)
+            if (window.kind == WindowKind::FatalError) lines = window.views.at(0).lines;
+        return lines;
+    }
+
+    RecordingPlatform recording;
+};
+
+class WholeRun : public ::testing::Test, public RunHarness {};
+
+TEST_F(WholeRun, FatalWindowLayoutAndLines) {
+    EXPECT_EQ(runOnce(recording.platform, {"a", "b"}), 1);
+    ASSERT_EQ(recording.ui.windows.size(), 1u);
+    const ReportWindow& window = recording.ui.windows[0];
+    EXPECT_EQ(window.title, "Corvane Fatal Error !!! ");
+    EXPECT_EQ(window.width, 620);
+    EXPECT_EQ(window.height, 720);
+    const TextView& view = window.views.at(0);
+    EXPECT_EQ(view.background, (Rgb{255, 255, 0}));
+    EXPECT_TRUE(view.wrap);
+    EXPECT_EQ(std::vector<int>({view.x, view.y, view.width, view.height}), std::vector<int>({10, 10, 600, 700}));
+    const std::string dashes(52, '-');
+    EXPECT_EQ(view.lines, (std::vector<std::string>{
+                              "Corvane version 5.12 - 19 Jan 2023",
+                              "---------------Fatal Error ------------------------",
+                              "",
+                              "Corvane expects 3 Parameters to be passed",
+                              "Check the setup of the Action Menu in Halyard is correct.",
+                              "2 is passed",
+                              "1st is a",
+                              "2nd is b",
+                              "3rd is ",
+                              "",
+                              dashes,
+                              "Close this window and resolve the error to continue.",
+                              dashes,
+                          }));
+}
+
+TEST_F(WholeRun, QuotesAreDroppedFromParameters) {
+    EXPECT_EQ(runOnce(recording.platform, {"\"/src/prog.bas\"", "/ho\"st/", "\"Tiller", "x"}), 1);
+    std::vector<std::string> lines = fatalLines();
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[5], "4 is passed");
+    EXPECT_EQ(lines[6], "1st is /src/prog.bas");
+    EXPECT_EQ(lines[7], "2nd is /host/");
+    EXPECT_EQ(lines[8], "3rd is Tiller");
+}
+
+TEST_F(WholeRun, ModeIsCheckedBeforeAnyFileIsCreated) {
+    EXPECT_EQ(runWith("x = 1\n", "tiller"), 1);
+    EXPECT_EQ(fatalLines().at(3), "Corvane expects 3rd Parameters to be one of Tiller , Halyard or PIOCHECK ");
+    EXPECT_EQ(fatalLines().at(5), "3 is passed");
+    EXPECT_FALSE(files().files.count("/host/DATA/PasmErrors.txt"));
+}
+
+TEST_F(WholeRun, MissingDataFolderFailsAtTheFirstWorkingFile) {
+    files().folders.erase("/host/DATA");
+    EXPECT_EQ(runWith("x = 1\n", "Tiller"), 1);
+    EXPECT_EQ(fatalLines().at(3), "Failed to created file /host/DATA/lineno.txt");
+    EXPECT_EQ(runWith("x = 1\n", "Halyard"), 1);
+    EXPECT_EQ(fatalLines().at(3), "Failed to created file /host/DATA/PasmErrors.txt");
+}
+
+TEST_F(WholeRun, MissingSource) {
+    EXPECT_EQ(runOnce(recording.platform, {"/src/none.bas", "/host/", "Halyard"}), 1);
+    std::vector<std::string> lines = fatalLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6),
+              (std::vector<std::string>{"The passed Halyard .bas file cannot be opened", "File Not FOUND :/src/none.bas",
+                                        "Check that the Halyard Action menu is passing the correct parameters"}));
+}
+
+struct Outcome {
+    const char* mode;
+    const char* source;
+    const char* started;  // the program started, or empty
+    const char* fatal;    // the first message line, or empty
+};
+
+TEST_F(WholeRun, DeliveryOutcomes) {
+    const Outcome outcomes[] = {
+        {"Tiller", "x = 1\n", "", "A 'target  entry not found. Cannot send file to Tiller."},
+        {"Tiller", "'target COM3\n", "/host/Tiller", ""},
+        {"Tiller", "'target winbasic\\\n", "", ""},
+        {"Halyard", "x = 1\n", "/host/Halyard", ""},
+        {"Halyard", "'target winbasic\\\n", "/host/Halyard", ""},
+        {"PIOCHECK", "x = 1\n", "", ""},
+        {"PIOCHECK", "'target winbasic\\\n", "/host/Halyard", ""},
+    };
+    for (const Outcome& outcome : outcomes) {
+        RunHarness fresh;
+        int status = fresh.runWith(outcome.source, outcome.mode);
+        std::string context = std::string(outcome.mode) + " " + outcome.source;
+        EXPECT_EQ(status, *outcome.fatal ? 1 : 0) << context;
+        std::vector<std::string> lines = fresh.fatalLines();
+        EXPECT_EQ(lines.empty() ? "" : lines.at(3), outcome.fatal) << context;
+        std::vector<StartedProgram> expected;
+        if (*outcome.started) expected.push_back({outcome.started, {"/src/prog_x.bas"}, "/host/"});
+        EXPECT_EQ(fresh.recording.processes.started, expected) << context;
+        EXPECT_TRUE(fresh.files().files.count("/src/prog_x.bas")) << context;
+    }
+}
+
+TEST_F(WholeRun, TargetProgramMustHaveAHundredBytes) {
+    files().files["/host/Tiller"] = std::string(99, '#');
+    EXPECT_EQ(runWith("'target COM3\n", "Tiller"), 1);
+    EXPECT_EQ(fatalLines().at(3), "Failed To find Tiller target: /host/Tiller");
+    EXPECT_EQ(fatalLines().at(4), "Check the path is set correctly in tyhe Halyard Action menu");
+    files().files["/host/Tiller"] = std::string(100, '#');
+    EXPECT_EQ(runWith("'target COM3\n", "Tiller"), 0);
+}
+
+TEST_F(WholeRun, WinBasicTargetNeedsTheHostEditorOutsideTillerMode) {
+    files().files.erase("/host/Halyard");
+    EXPECT_EQ(runWith("'target winbasic\\\n", "PIOCHECK"), 1);
+    EXPECT_EQ(fatalLines().at(3), "Failed To find Halyard target: /host/Halyard");
+    files().addFolder("/host/Halyard");
+    EXPECT_EQ(runWith("x = 1\n", "Halyard"), 1);
+    EXPECT_EQ(fatalLines().at(3), "Failed To find Tiller target: /host/Halyard");
+}
+
+TEST_F(WholeRun, UnwritableOutputIsFatalAndStartsNothing) {
+    files().readOnly.insert("/src/prog_x.bas");
+    EXPECT_EQ(runWith("'target COM3\n", "Tiller"), 1);
+    EXPECT_EQ(fatalLines().at(3), " cant open /src/prog_x.bas");
+    EXPECT_TRUE(recording.processes.started.empty());
+}
+
+TEST_F(WholeRun, PioCheckWindowInPioCheckMode) {
+    files().addFile("/host/DATA/PasmErrors.txt", "old report");
+    EXPECT_EQ(runWith("x = 1\n", "PIOCHECK"), 0);
+    ASSERT_EQ(recording.ui.windows.size(), 1u);
+    const ReportWindow& window = recording.ui.windows[0];
+    EXPECT_EQ(window.kind, WindowKind::PioCheck);
+    EXPECT_EQ(window.title,
+              "PIO Check Output - (V5.12 - 19 Jan 2023)    *** Select And CTRL+C To copy To clipboard ***");
+    EXPECT_EQ(window.width, 1024);
+    EXPECT_EQ(window.height, 960);
+    ASSERT_EQ(window.views.size(), 2u);
+    EXPECT_EQ(window.views[0].lines, std::vector<std::string>{std::string(34, ' ') + "!!!!!!!  No errors !!!!!!"});
+    EXPECT_EQ(window.views[0].background, (Rgb{0, 255, 0}));
+    EXPECT_EQ(std::vector<int>({window.views[1].width, window.views[1].height}), std::vector<int>({1016, 930}));
+    EXPECT_EQ(window.views[1].background, (Rgb{255, 255, 207}));
+    EXPECT_FALSE(window.views[1].wrap);
+    EXPECT_TRUE(window.views[1].lines.empty());
+}
+
+TEST_F(WholeRun, NarrowDisplayGivesANarrowCheckWindow) {
+    recording.ui.display = {800, 600};
+    runWith("x = 1\n", "PIOCHECK");
+    EXPECT_EQ(recording.ui.windows.at(0).width, 800);
+    EXPECT_EQ(recording.ui.windows.at(0).height, 480);
+}
+
+TEST_F(WholeRun, DebugLogWindowFollowsTheRun) {
+    EXPECT_EQ(runWith("#DEBUG\nx = 1\n", "Halyard"), 0);
+    ASSERT_EQ(recording.ui.windows.size(), 1u);
+    const ReportWindow& window = recording.ui.windows[0];
+    EXPECT_EQ(window.kind, WindowKind::DebugLog);
+    EXPECT_EQ(window.title, "Corvane Debug Log");
+    EXPECT_EQ(std::vector<int>({window.width, window.height}), std::vector<int>({1000, 768}));
+    EXPECT_EQ(window.views.at(0).lines, (std::vector<std::string>{"Corvane version 5.12 - 19 Jan 2023",
+                                                                  "/host/DATA/Corvane.txt Opened"}));
+}
+
+TEST_F(WholeRun, CheckWindowComesBeforeTheDebugLogWindow) {
+    runWith("#DEBUG\n", "PIOCHECK");
+    ASSERT_EQ(recording.ui.windows.size(), 2u);
+    EXPECT_EQ(recording.ui.windows[0].kind, WindowKind::PioCheck);
+    EXPECT_EQ(recording.ui.windows[1].kind, WindowKind::DebugLog);
+}
+
+TEST_F(WholeRun, EspClipboardStartsTheOutputOver) {
+    EXPECT_EQ(runWith("'target COM3\n  a = 1\n#ESP_CLIPBOARD\n  b = 2\n", "Tiller"), 0);
+    EXPECT_EQ(output(), "'#ESP_CLIPBOARD\r\n'target COM3\r\na = 1\r\n'#ESP_CLIPBOARD\r\nb = 2\r\n");
+    auto entry = [](char n) { return std::string{n, 0, 0, 0}; };
+    EXPECT_EQ(files().files["/host/DATA/lineno.txt"], entry(3) + entry(1) + entry(1) + entry(2) + entry(3) + entry(4));
+}
+
+TEST_F(WholeRun, EndCodeStopsTheReading) {
+    EXPECT_EQ(runWith("a = 1\n#ENDCODE\nb = 2\n", "Halyard"), 0);
+    EXPECT_EQ(output(), "a = 1\r\n");
+}
+
+TEST_F(WholeRun, LineMapHoldsOneEntryPerWrittenLine) {
+    EXPECT_EQ(runWith("'target COM3\r\na\r\nb\r\n\r\nc\r\n", "Tiller"), 0);
+    auto entry = [](char n) { return std::string{n, 0, 0, 0}; };
+    EXPECT_EQ(files().files["/host/DATA/lineno.txt"], entry(1) + entry(1) + entry(2) + entry(3) + entry(5));
+    EXPECT_EQ(files().files["/host/DATA/PasmErrors.txt"], "");
+}
+
+}  // namespace
+}  // namespace corvane

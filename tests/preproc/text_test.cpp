@@ -1,0 +1,78 @@
+#include "preproc/text.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace corvane {
+namespace {
+
+TEST(BeginsWith, IgnoresLeadingSpacesAndCaseButNotTabs) {
+    struct Case {
+        const char* text;
+        const char* key;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"#DEBUG", "#DEBUG", true},       {"   #debug", "#DEBUG", true},  {"#DEBUGGING", "#DEBUG", true},
+        {"\t#DEBUG", "#DEBUG", false},    {"x = 1 ' #DEBUG", "#DEBUG", false}, {"#DEBU", "#DEBUG", false},
+        {"", "#DEBUG", false},            {"    ", "#", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(beginsWith(c.text, c.key), c.expected) << c.text;
+}
+
+TEST(NormalizeSpaces, TrimsAndCollapsesSpacesOnly) {
+    EXPECT_EQ(normalizeSpaces("  #PASMCFG   nosetpin  showregs  "), "#PASMCFG nosetpin showregs");
+    EXPECT_EQ(normalizeSpaces("a\t\tb"), "a\t\tb");
+    EXPECT_EQ(normalizeSpaces("     "), "");
+    EXPECT_EQ(normalizeSpaces(""), "");
+}
+
+TEST(WordOf, CountsFromOneAndIsEmptyPastTheEnd) {
+    EXPECT_EQ(wordOf("#WINDELAY 20 x", 1), "#WINDELAY");
+    EXPECT_EQ(wordOf("#WINDELAY 20 x", 2), "20");
+    EXPECT_EQ(wordOf("#WINDELAY 20 x", 3), "x");
+    EXPECT_EQ(wordOf("#WINDELAY 20 x", 4), "");
+    EXPECT_EQ(wordOf("a  b", 2), "");  // split at every single space
+    EXPECT_EQ(wordOf("a  b", 3), "b");
+    EXPECT_EQ(wordOf("", 1), "");
+}
+
+TEST(FindIgnoringCase, FoldsAsciiLettersOnly) {
+    EXPECT_EQ(findIgnoringCase("x ''TARGET y", "''target "), 2u);
+    EXPECT_EQ(findIgnoringCase("\xC3\x84target", "\xC3\xA4target"), std::string::npos);
+    EXPECT_EQ(findIgnoringCase("abc", "abcd"), std::string::npos);
+}
+
+TEST(DropLastCharacters, CountsCodePointsAndLoneBytes) {
+    EXPECT_EQ(dropLastCharacters("PROG.BAS", 4), "PROG");
+    EXPECT_EQ(dropLastCharacters("PROG\xE2\x82\xAC" "BAS", 4), "PROG");  // a three-byte character
+    EXPECT_EQ(dropLastCharacters("PROG\xFF" "BAS", 4), "PROG");          // an invalid byte counts as one
+    EXPECT_EQ(dropLastCharacters("BAS", 4), "");
+}
+
+std::vector<std::string> splitLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t pos = 0; nextLine(text, pos, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(NextLine, EndsLinesAtCrLfOrCrLf) {
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(splitLines(""), Lines{});
+    EXPECT_EQ(splitLines("a"), Lines{"a"});
+    EXPECT_EQ(splitLines("a\n"), Lines{"a"});
+    EXPECT_EQ(splitLines("a\r\nb\rc\nd"), (Lines{"a", "b", "c", "d"}));
+    EXPECT_EQ(splitLines("\n\n"), (Lines{"", ""}));
+    EXPECT_EQ(splitLines("a\n\rb"), (Lines{"a", "", "b"}));  // LF then CR is two line ends
+    EXPECT_EQ(splitLines(std::string("a\0b\n", 4)), Lines{std::string("a\0b", 3)});
+}
+
+TEST(ByteOrderMark, IsDroppedOnlyAtTheStart) {
+    EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBF#DEBUG"), "#DEBUG");
+    EXPECT_EQ(withoutByteOrderMark("x\xEF\xBB\xBF"), "x\xEF\xBB\xBF");
+}
+
+}  // namespace
+}  // namespace corvane
