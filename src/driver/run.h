@@ -9,7 +9,11 @@
 #include "driver/working_files.h"
 #include "pio/pio_assembler.h"
 #include "platform/platform.h"
+#include "preproc/arrays.h"
+#include "preproc/conditionals.h"
+#include "preproc/library.h"
 #include "preproc/options.h"
+#include "preproc/replace.h"
 
 namespace corvane {
 
@@ -21,6 +25,10 @@ struct Run {
     DirectiveOptions directives;
     PasmOptions pasm;
     PioAssembler pio;
+    ConditionalState conditionals;
+    ReplaceState replace;
+    ArrayState arrays;
+    LibraryState library;
     WorkingFiles files;
 
     std::string sourceText;       // the source as read at the start of this reading

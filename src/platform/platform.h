@@ -49,6 +49,9 @@ public:
     // start is not reported.
     virtual void startDetached(const std::string& program, const std::vector<std::string>& args,
                                const std::string& workingFolder) = 0;
+    // Starts the program found through PATH in the current folder and waits for it;
+    // its exit status, or -1 when it could not be started.
+    virtual int runAndWait(const std::string& program, const std::vector<std::string>& args) = 0;
 };
 
 struct Rgb {

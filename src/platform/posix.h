@@ -20,6 +20,7 @@ class PosixProcesses : public Processes {
 public:
     void startDetached(const std::string& program, const std::vector<std::string>& args,
                        const std::string& workingFolder) override;
+    int runAndWait(const std::string& program, const std::vector<std::string>& args) override;
 };
 
 }  // namespace corvane

@@ -3,6 +3,7 @@
 // test.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -49,7 +50,13 @@ public:
                        const std::string& workingFolder) override {
         started.push_back({program, args, workingFolder});
     }
+    int runAndWait(const std::string& program, const std::vector<std::string>& args) override {
+        waitedFor.push_back({program, args, ""});
+        return onRun ? onRun(waitedFor.back()) : 0;
+    }
     std::vector<StartedProgram> started;
+    std::vector<StartedProgram> waitedFor;  // with an empty working folder: the current one
+    std::function<int(const StartedProgram&)> onRun;  // stands in for the program's work
 };
 
 class RecordingUserInterface : public UserInterface {

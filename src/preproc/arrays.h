@@ -5,6 +5,9 @@ namespace corvane {
 
 struct Run;
 
+// The array block being collected and the generator's arguments; never reset.
+struct ArrayState {};
+
 void applyArrayDirectives(Run& run);
 
 }  // namespace corvane

@@ -5,6 +5,9 @@ namespace corvane {
 
 struct Run;
 
+// The library section being read and the library being loaded; never reset.
+struct LibraryState {};
+
 // True when the line is a library directive, which takes no further test.
 bool takeLibraryDirective(Run& run);
 // While a library is loaded: takes or drops the line; false when none is loaded.

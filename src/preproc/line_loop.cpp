@@ -48,6 +48,7 @@ void restartReading(Run& run, bool keepLine) {
     openSource(run);
     run.state.outputText.clear();
     clearLineMap(run);
+    forgetReplaceRules(run);
     if (keepLine) {
         run.lineNumberResetPending = true;
         return;

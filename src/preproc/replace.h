@@ -5,9 +5,14 @@ namespace corvane {
 
 struct Run;
 
+// The #REPLACE rules of the current reading and the block comment flag.
+struct ReplaceState {};
+
 // True when the line is a #REPLACE directive, which takes no further test.
 bool takeReplaceDirective(Run& run);
 void applyReplaceRules(Run& run);
+// The next reading registers every rule again.
+void forgetReplaceRules(Run& run);
 
 void startBlockComment(Run& run);
 // Writes the line as a comment while a block comment is open; false otherwise.

@@ -1,0 +1,1 @@
+#include "gridwright/gridwright.h"

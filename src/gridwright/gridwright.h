@@ -1,0 +1,2 @@
+// The array generator: turns an array configuration into an MMBasic CSub.
+#pragma once

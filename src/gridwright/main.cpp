@@ -1,0 +1,2 @@
+// Gridwright -cfgin CONFIG -progout PROGRAM
+int main() { return 1; }
