@@ -1,0 +1,139 @@
+// A temporary folder for running the real binary: a host folder with portable.inf,
+// DATA/ and stand-in Tiller and Halyard programs that record how they were started,
+// and a source folder.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace corvane::e2e {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string readBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+inline void writeBytes(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs program with args and the given environment, no shell, standard input from
+// /dev/null; captures standard output and error through files.
+inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& environment, const fs::path& folder,
+                            const fs::path& scratch) {
+    std::vector<std::string> envText;
+    for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (std::string& entry : envText) envp.push_back(entry.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+    fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t child = 0;
+    RunResult result;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = readBytes(outPath);
+    result.err = readBytes(errPath);
+    return result;
+}
+
+class Sandbox {
+public:
+    Sandbox() {
+        std::string pattern = (fs::temp_directory_path() / "corvane-e2e-XXXXXX").string();
+        root = mkdtemp(pattern.data());
+        host = root / "host";
+        src = root / "src";
+        fs::create_directories(host / "DATA");
+        fs::create_directories(src);
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "scratch");
+        writeBytes(host / "portable.inf", "");
+        for (const char* name : {"Tiller", "Halyard"}) writeStandIn(name);
+        environment = {{"CORVANE_UI", "console"},
+                       {"HOME", (root / "home").string()},
+                       {"XDG_DATA_HOME", (root / "home" / "xdg").string()},
+                       {"PATH", "/usr/bin:/bin"}};
+    }
+    ~Sandbox() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // A stand-in that appends "NAME|ARG...|WORKING FOLDER" to ROOT/started.txt.
+    void writeStandIn(const std::string& name) {
+        std::string script = "#!/bin/sh\n# Stand-in target program for the end-to-end tests; it only records\n"
+                             "# how it was started and ends.\n"
+                             "printf '%s|%s|%s\\n' \"" + name + "\" \"$*\" \"$(pwd)\" >> '" +
+                             (root / "started.txt").string() + "'\n";
+        writeBytes(host / name, script);
+        fs::permissions(host / name, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+    }
+
+    // Runs corvane with SOURCE (in src/), the host folder and MODE, from folder.
+    RunResult run(const std::string& sourceName, const std::string& mode) {
+        return runArgs({(src / sourceName).string(), host.string() + "/", mode});
+    }
+    RunResult runArgs(const std::vector<std::string>& args) {
+        return runProgram(CORVANE_BINARY, args, environment, folder.empty() ? root : folder, root / "scratch");
+    }
+
+    // The record of started stand-ins, waiting up to two seconds for the first line.
+    std::string started(std::chrono::milliseconds wait = std::chrono::milliseconds(2000)) {
+        auto until = std::chrono::steady_clock::now() + wait;
+        while (!fs::exists(root / "started.txt") && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return readBytes(root / "started.txt");
+    }
+
+    fs::path root, host, src;
+    fs::path folder;  // the working folder of the run; the root when empty
+    std::map<std::string, std::string> environment;
+};
+
+// Four bytes a line map entry, signed little-endian.
+inline std::string entries(const std::vector<int>& numbers) {
+    std::string bytes;
+    for (int n : numbers)
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((static_cast<unsigned>(n) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+}  // namespace corvane::e2e
