@@ -6,7 +6,10 @@ namespace corvane {
 struct Run;
 
 // The library section being read and the library being loaded; never reset.
-struct LibraryState {};
+struct LibraryState {
+    int librarySection = 0;  // 0 outside; 1, 2, 3 after #LIBRARYSTART, 1, 2
+    int libraryLoad = 0;     // 0 none; 1, 2, 3 after #LIBRARYLOAD, 1, 2
+};
 
 // True when the line is a library directive, which takes no further test.
 bool takeLibraryDirective(Run& run);

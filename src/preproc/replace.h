@@ -6,7 +6,9 @@ namespace corvane {
 struct Run;
 
 // The #REPLACE rules of the current reading and the block comment flag.
-struct ReplaceState {};
+struct ReplaceState {
+    bool inBlockComment = false;  // read by the library directives
+};
 
 // True when the line is a #REPLACE directive, which takes no further test.
 bool takeReplaceDirective(Run& run);
