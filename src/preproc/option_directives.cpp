@@ -31,9 +31,6 @@ long long readSignedNumber(std::string_view word) {
     return negative ? -value : value;
 }
 
-// The usual rewrite of an option line: a comment with its own empty line after it.
-void commentOutLine(Run& run) { run.lineText = "'" + std::string(withoutLeadingSpaces(run.lineText)) + "\r\n"; }
-
 void setFlagDirective(Run& run, std::string_view key, bool& flag) {
     if (!beginsWith(run.lineText, key)) return;
     flag = true;
@@ -70,6 +67,8 @@ void handlePasmConfig(Run& run) {
 }
 
 }  // namespace
+
+void commentOutLine(Run& run) { run.lineText = "'" + std::string(withoutLeadingSpaces(run.lineText)) + "\r\n"; }
 
 int windowDelayValue(std::string_view word) {
     long long value = readSignedNumber(word);

@@ -13,6 +13,9 @@ struct Run;
 // A number too large saturates.
 int windowDelayValue(std::string_view word);
 
+// The usual rewrite of a directive line: a comment with its own empty line after it.
+void commentOutLine(Run& run);
+
 // #ENDCODE: true when the line ends the reading (it takes no further test).
 bool takeEndCode(Run& run);
 // Steps for #DEBUG to #PASMCFG, each rewriting its own line.
