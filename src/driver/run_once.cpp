@@ -7,6 +7,7 @@
 #include "driver/run.h"
 #include "driver/source.h"
 #include "driver/working_files.h"
+#include "pio/blocks.h"
 #include "preproc/line_loop.h"
 #include "preproc/replace.h"
 
@@ -86,6 +87,7 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     createWorkingFiles(run);
     openSourceOrFail(run);
     readSource(run);
+    reportUnclosedPioBlock(run);
     applyReplaceRules(run);
     deliverResult(run);
     std::int64_t errorsReported = run.state.pioErrorCount;

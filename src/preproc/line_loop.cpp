@@ -49,6 +49,7 @@ void restartReading(Run& run, bool keepLine) {
     run.state.outputText.clear();
     clearLineMap(run);
     forgetReplaceRules(run);
+    resetPioReading(run);
     if (keepLine) {
         run.lineNumberResetPending = true;
         return;

@@ -1,0 +1,6 @@
+#include "pio/decoder.h"
+
+#include "driver/run.h"
+
+namespace corvane {
+}  // namespace corvane

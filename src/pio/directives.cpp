@@ -1,0 +1,6 @@
+#include "pio/directives.h"
+
+#include "driver/run.h"
+
+namespace corvane {
+}  // namespace corvane

@@ -1,0 +1,6 @@
+#include "pio/encoder.h"
+
+#include "driver/run.h"
+
+namespace corvane {
+}  // namespace corvane

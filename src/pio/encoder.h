@@ -1,0 +1,31 @@
+// The instruction encoder: the ten instructions, .word and .decode.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "pio/operands.h"
+
+namespace corvane {
+
+struct Run;
+
+// One call of the line assembler: the source line as given, its word cursor, and the
+// failure marker that every rejected operand sets.
+struct PioLine {
+    std::string source;
+    std::string normal;
+    WordCursor words;  // positioned after the first word
+    bool failed = false;
+};
+
+// nop, jmp, wait, in, out, push, pull, mov, irq, set: the words that take an address.
+bool isInstructionWord(std::string_view word);
+
+// The instruction or .word named by first: its word, or pioDone.
+std::int64_t assembleInstruction(Run& run, PioLine& line, const std::string& first);
+// .decode: the decoded value into the report; pioNothing.
+std::int64_t decodeDirective(Run& run, PioLine& line);
+
+}  // namespace corvane

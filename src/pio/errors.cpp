@@ -1,0 +1,6 @@
+#include "pio/errors.h"
+
+#include "driver/run.h"
+
+namespace corvane {
+}  // namespace corvane

@@ -1,0 +1,151 @@
+#include "pio/operands.h"
+
+#include <cmath>
+#include <charconv>
+
+#include "preproc/text.h"
+
+namespace corvane {
+namespace {
+
+// Collapses runs of spaces without trimming.
+std::string collapseSpaces(std::string_view text) {
+    std::string collapsed;
+    collapsed.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed.push_back(c);
+    return collapsed;
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    char lower = lowerAscii(c);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+    return 99;
+}
+
+// A decimal floating-point number at the start of the text (after white space), with
+// "." as the decimal mark whatever the locale; 0 when there is none.
+double leadingDecimalNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::string number;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.push_back(text[i++]);
+    auto digits = [&] {
+        bool any = false;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, any = true) number.push_back(text[i]);
+        return any;
+    };
+    bool whole = digits();
+    bool fraction = false;
+    if (i < text.size() && text[i] == '.') {
+        number.push_back(text[i++]);
+        fraction = digits();
+    }
+    if (!whole && !fraction) return 0;
+    std::size_t mantissaEnd = number.size();
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        number.push_back('e');
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) number.push_back(text[i++]);
+        if (!digits()) number.resize(mantissaEnd);
+    }
+    if (number.front() == '+') number.erase(0, 1);  // from_chars takes no "+"
+    double value = 0;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+    return value;
+}
+
+std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string normalizePioLine(std::string_view line) {
+    std::string text(line);
+    for (;;) {
+        std::size_t open = text.find('('), close = text.find(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) break;
+        text.replace(open, close - open + 1, " ");
+    }
+    std::string normal = normalizeSpaces(text);
+    for (char& c : normal)
+        if (c == ',') c = ' ';
+    return toLowerAscii(collapseSpaces(normal));
+}
+
+WordCursor wordCursorOf(std::string_view normal) {
+    WordCursor cursor;
+    std::size_t start = 0;
+    for (std::size_t space; (space = normal.find(' ', start)) != std::string_view::npos; start = space + 1)
+        cursor.words.emplace_back(normal.substr(start, space - start));
+    cursor.words.emplace_back(normal.substr(start));
+    return cursor;
+}
+
+std::string firstWord(WordCursor& cursor) {
+    cursor.next = 0;
+    return nextWord(cursor);
+}
+
+std::string nextWord(WordCursor& cursor) {
+    if (cursor.next >= cursor.words.size()) return {};
+    return cursor.words[cursor.next++];
+}
+
+std::string directiveValueText(std::string_view rawLine) { return wordOf(normalizeSpaces(rawLine), 2); }
+
+std::int64_t integerValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == '%')) base = text[i++] == '$' ? 16 : 2;
+    std::uint64_t value = 0;  // wraps silently, as a 64-bit register would
+    for (; i < text.size() && digitValue(text[i]) < base; ++i) value = value * base + digitValue(text[i]);
+    return static_cast<std::int64_t>(negative ? 0 - value : value);
+}
+
+std::int32_t operandValue(std::string_view text) {
+    std::string upper = toUpperAscii(text);
+    if (upper.rfind("GP", 0) == 0) upper.erase(0, 2);
+    if (upper.rfind("&H", 0) == 0) {
+        replaceAll(upper, "&H", "$");
+        return low32(integerValue(upper));
+    }
+    if (upper.rfind("&B", 0) == 0) {
+        replaceAll(upper, "&B", "%");
+        return low32(integerValue(upper));
+    }
+    if (upper.find('E') != std::string::npos) {
+        double rounded = std::nearbyint(leadingDecimalNumber(upper));  // halfway goes to even
+        if (!(std::fabs(rounded) < 9.2e18)) return 0;
+        return low32(static_cast<std::int64_t>(rounded));
+    }
+    return low32(integerValue(upper));
+}
+
+bool isPlainNumber(std::string_view text) { return text == std::to_string(integerValue(text)); }
+
+std::string pinRangeHint(std::int64_t base, std::int64_t count, bool noHints) {
+    if (noHints) return {};
+    auto pin = [](std::int64_t n) { return "GP" + std::to_string(n); };
+    std::string pins;
+    if (count == 1) pins = pin(base);
+    else if (count == 2) pins = pin(base + 1) + "," + pin(base);
+    else if (count != 0) pins = pin(base + count - 1) + "-" + pin(base);
+    return "(" + pins + ")";
+}
+
+std::int32_t binaryTextValue(std::string_view digits) {
+    std::uint32_t value = 0;
+    for (char c : digits) value = value * 2 + ((c >= '0' && c <= '9') ? static_cast<std::uint32_t>(c - '0') : 0);
+    return static_cast<std::int32_t>(value);
+}
+
+}  // namespace corvane

@@ -1,0 +1,6 @@
+#include "pio/pass1.h"
+
+#include "driver/run.h"
+
+namespace corvane {
+}  // namespace corvane
