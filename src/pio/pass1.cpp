@@ -3,4 +3,8 @@
 #include "driver/run.h"
 
 namespace corvane {
+
+// Not written yet: nothing is recorded.
+void pass1Line(Run&, const std::string&) {}
+
 }  // namespace corvane
