@@ -1,14 +1,20 @@
 // #LIBRARYLOAD, #LIBRARYSTART and #LIBRARYEND, and the lines of library sections.
 #pragma once
 
+#include <string>
+
 namespace corvane {
 
 struct Run;
 
-// The library section being read and the library being loaded; never reset.
+// The library section being read and the library being loaded; never reset, not even
+// when the reading starts over.
 struct LibraryState {
     int librarySection = 0;  // 0 outside; 1, 2, 3 after #LIBRARYSTART, 1, 2
-    int libraryLoad = 0;     // 0 none; 1, 2, 3 after #LIBRARYLOAD, 1, 2
+    int libraryLoad = 0;     // 0 none; 1, 2, 3 after #LIBRARYLOAD, 1, 2; never back to 0
+    bool saveLibraryFile = false;  // a named #LIBRARYLOAD waits for its #LIBRARYEND
+    std::string libraryFilePath;   // in the start folder
+    std::string libraryText;       // the loaded lines for the file, each ending in CR LF
 };
 
 // True when the line is a library directive, which takes no further test.
@@ -17,5 +23,8 @@ bool takeLibraryDirective(Run& run);
 bool takeLibraryLine(Run& run);
 // Drops a line inside a library section that is left out; false otherwise.
 bool dropLibrarySectionLine(Run& run);
+
+// The file a #LIBRARYLOAD name saves into: ".lib" is added unless the name holds it.
+std::string libraryFileName(const std::string& name);
 
 }  // namespace corvane
