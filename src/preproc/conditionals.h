@@ -1,12 +1,22 @@
 // #DEFINE, #IFDEF, #IFNDEF, #ELSE and #ENDIF, and whether the current level is active.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace corvane {
 
 struct Run;
 
-// The defined names and the conditional levels; they live for the whole run.
-struct ConditionalState {};
+// The defined names and the conditional levels; they live for the whole run, across a
+// restart of the reading.
+struct ConditionalState {
+    // Every defined name wrapped in asterisks, as in "*DEBUG**FAST*"; it only grows.
+    std::string defineList;
+    // One flag per open level, level 0 first; the last is the current level. Blocks
+    // nest as deep as the source goes.
+    std::vector<bool> levelActive{true};
+};
 
 bool isLevelActive(const Run& run);
 // #DEFINE while the level is active, then the block directives at every level.

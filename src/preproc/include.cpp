@@ -1,10 +1,67 @@
 #include "preproc/include.h"
 
+#include <optional>
+
+#include "driver/fatal.h"
 #include "driver/run.h"
+#include "preproc/text.h"
+#include "preproc/writer.h"
 
 namespace corvane {
+namespace {
 
-// #INCLUDE is not recognised yet: the line goes on as ordinary text.
-void expandIncludeDirective(Run&) {}
+// Inside a library section an include counts only when that section is the one being
+// loaded, or when library sections are kept as ordinary text.
+bool includeCountsHere(const Run& run) {
+    const LibraryState& library = run.library;
+    return library.librarySection == 0 || run.directives.noLibrary || library.librarySection == library.libraryLoad;
+}
+
+void passIncludeOn(Run& run) {
+    run.lineText += "\r\n";
+    flushLineText(run);
+    run.lineText.clear();
+}
+
+void writeIncludeMarker(Run& run, const std::string& name) {
+    run.lineText = "'-------------*** Included " + name + " ***-----------\r\n\r\n";
+    flushLineText(run);
+}
+
+// The file lies at the source folder + the name without its quotes, taken from the
+// folder the run started in: the current folder is never changed.
+std::string readIncludeFile(Run& run, std::string name) {
+    std::erase(name, '"');
+    std::string path = run.state.sourceFolder + name;
+    std::optional<std::string> text = run.platform.files.readFile(path);
+    if (!text)
+        reportFatal(run, "A file referenced by an  #INCLUDE directive cannot be found\r\nFile Not FOUND :" + path +
+                             "\r\n");
+    return std::string(withoutByteOrderMark(*text));
+}
+
+// The included lines go straight to the writer: they take no directive test.
+void writeIncludedLines(Run& run, const std::string& text) {
+    std::string line;
+    for (std::size_t pos = 0; nextLine(text, pos, line);) {
+        run.lineText = line + "\r\n";
+        flushLineText(run);
+    }
+    run.lineText.clear();
+}
+
+}  // namespace
+
+void expandIncludeDirective(Run& run) {
+    if (!beginsWith(run.lineText, "#INCLUDE")) return;
+    if (!includeCountsHere(run)) return;
+    if (run.directives.passIncludes) {
+        passIncludeOn(run);
+        return;
+    }
+    std::string name = wordOf(normalizeSpaces(run.lineText), 2);
+    writeIncludeMarker(run, name);
+    writeIncludedLines(run, readIncludeFile(run, name));
+}
 
 }  // namespace corvane
