@@ -1,2 +1,78 @@
 // Gridwright -cfgin CONFIG -progout PROGRAM
-int main() { return 1; }
+//
+// Reads the array configuration CONFIG and writes the MMBasic CSub holding its data to
+// PROGRAM. On any failure it writes one line to standard error, exits with status 1 and
+// leaves PROGRAM as it was: the program is built in memory and moved into place whole.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "gridwright/gridwright.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Arguments {
+    std::string configPath;
+    std::string programPath;
+};
+
+// Both options, each with its file name, in either order, and nothing else.
+std::optional<Arguments> readArguments(int argc, char** argv) {
+    Arguments arguments;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 >= argc) return std::nullopt;
+        std::string option = argv[i];
+        if (option == "-cfgin") arguments.configPath = argv[i + 1];
+        else if (option == "-progout") arguments.programPath = argv[i + 1];
+        else return std::nullopt;
+    }
+    if (arguments.configPath.empty() || arguments.programPath.empty()) return std::nullopt;
+    return arguments;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) return std::nullopt;
+    return bytes.str();
+}
+
+// Writes beside the target and renames, so that a failed write leaves no partial file.
+bool writeWholeFile(const std::string& path, const std::string& bytes) {
+    const std::string partial = path + ".partial";
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (out && std::rename(partial.c_str(), path.c_str()) == 0) return true;
+    std::remove(partial.c_str());
+    return false;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "Gridwright: " << message << "\n";
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<Arguments> arguments = readArguments(argc, argv);
+    if (!arguments) return fail("usage: Gridwright -cfgin CONFIG -progout PROGRAM");
+    std::optional<std::string> configuration = readWholeFile(arguments->configPath);
+    if (!configuration) return fail("cannot read configuration " + arguments->configPath);
+    corvane::gridwright::Conversion conversion = corvane::gridwright::convertConfiguration(*configuration);
+    if (!conversion.error.empty()) return fail(arguments->configPath + ": " + conversion.error);
+    if (!writeWholeFile(arguments->programPath, conversion.program))
+        return fail("cannot write " + arguments->programPath);
+    return 0;
+}
