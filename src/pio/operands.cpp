@@ -132,6 +132,22 @@ std::int32_t operandValue(std::string_view text) {
 
 bool isPlainNumber(std::string_view text) { return text == std::to_string(integerValue(text)); }
 
+std::string pioProgramNameOf(std::string_view line) {
+    std::string_view rest = withoutLeadingSpaces(line);
+    rest = rest.size() > 8 ? rest.substr(8) : std::string_view();
+    std::size_t start = rest.find_first_not_of(' ');
+    std::size_t end = rest.find_last_not_of(' ');
+    std::string name = start == std::string_view::npos ? std::string() : std::string(rest.substr(start, end - start + 1));
+    name = name.substr(0, name.find('\''));
+    return name.substr(0, name.find(';'));
+}
+
+std::string withoutPioComment(std::string_view line) {
+    std::string cut(line.substr(0, line.find('\'')));
+    cut.erase(cut.find_last_not_of(' ') + 1);
+    return cut;
+}
+
 std::string pinRangeHint(std::int64_t base, std::int64_t count, bool noHints) {
     if (noHints) return {};
     auto pin = [](std::int64_t n) { return "GP" + std::to_string(n); };

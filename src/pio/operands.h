@@ -33,6 +33,13 @@ std::int64_t integerValue(std::string_view text);
 // True when the text is exactly the decimal form of its plain integer value.
 bool isPlainNumber(std::string_view text);
 
+// The name of a .program line: the text after the directive word, trimmed, then cut
+// before its first "'" and after that before its first ";".
+std::string pioProgramNameOf(std::string_view line);
+
+// The line with its comment cut: the text before the first "'", without trailing spaces.
+std::string withoutPioComment(std::string_view line);
+
 // «(GP5)», «(GP6,GP5)», «(GP8-GP5)»; empty with noHints.
 std::string pinRangeHint(std::int64_t base, std::int64_t count, bool noHints);
 // The value of a text of binary digits, low 32 bits.
