@@ -21,6 +21,7 @@ inline constexpr std::int64_t pioKeepLine = -4;    // .wrap_target, .wrap or a l
 struct PioLabel {
     std::string name;  // lower case, with its trailing ":"
     std::int32_t address = 0;
+    bool operator==(const PioLabel&) const = default;
 };
 
 struct PioMachine {

@@ -78,5 +78,18 @@ TEST(DirectiveValueText, SecondWordOfTheRawLine) {
     EXPECT_EQ(directiveValueText("  .sm   2  "), "2");
 }
 
+TEST(PioProgramName, TextAfterTheDirectiveWord) {
+    EXPECT_EQ(pioProgramNameOf("  .program blink"), "blink");
+    EXPECT_EQ(pioProgramNameOf(".program blink ' my program"), "blink ");
+    EXPECT_EQ(pioProgramNameOf(".program a;b'c"), "a");
+    EXPECT_EQ(pioProgramNameOf(".program"), "");
+}
+
+TEST(WithoutPioComment, CutsAtTheFirstApostrophe) {
+    EXPECT_EQ(withoutPioComment("loop:   ' start"), "loop:");
+    EXPECT_EQ(withoutPioComment("  nop  "), "  nop");
+    EXPECT_EQ(withoutPioComment("' all comment"), "");
+}
+
 }  // namespace
 }  // namespace corvane
