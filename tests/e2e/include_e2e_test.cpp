@@ -1,1 +1,143 @@
-// Tests to come.
+// End-to-end tests of #INCLUDE: the real binary on real files, comparing the whole
+// output file, the line map bytes, the fatal text and the exit status.
+#include <gtest/gtest.h>
+
+#include "sandbox.h"
+
+namespace {
+
+using namespace corvane::e2e;
+
+std::string marker(const std::string& name) { return "'-------------*** Included " + name + " ***-----------\r\n"; }
+
+// The fatal report of a missing include as the console shows it on standard error.
+std::string missingIncludeText(const std::string& path) {
+    const std::string dashes(52, '-');
+    return "Corvane version 5.12 - 19 Jan 2023\n---------------Fatal Error ------------------------\n\n"
+           "A file referenced by an  #INCLUDE directive cannot be found\nFile Not FOUND :" +
+           path + "\n\n" + dashes + "\nClose this window and resolve the error to continue.\n" + dashes + "\n";
+}
+
+const std::string utilFile = "a = 1 ' one\r\n' note\r\n\r\n#DEFINE X\r\n";
+
+class IncludeE2e : public ::testing::Test {
+protected:
+    Sandbox box;
+    fs::path lineMapPath = box.host / "DATA" / "lineno.txt";
+    std::string src = box.src.string() + "/";
+
+    std::string output() { return readBytes(box.src / "prog_x.bas"); }
+    // Each run starts without an output file, so that a fatal run shows it wrote none.
+    RunResult runSource(const std::string& source, const std::string& mode) {
+        fs::remove(box.src / "prog_x.bas");
+        writeBytes(box.src / "prog.bas", source);
+        return box.run("prog.bas", mode);
+    }
+    void expectMissing(const RunResult& result, const std::string& path) {
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.err, missingIncludeText(path));
+        EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
+    }
+};
+
+TEST_F(IncludeE2e, QuotedNameInHalyardMode) {
+    writeBytes(box.src / "util.inc", utilFile);
+    RunResult result = runSource("x = 0\r\n#INCLUDE \"util.inc\"\r\ny = 2\r\n", "Halyard");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(output(), "x = 0\r\n" + marker("\"util.inc\"") + "\r\n" + utilFile + "\r\ny = 2\r\n");
+    EXPECT_FALSE(fs::exists(lineMapPath));
+}
+
+TEST_F(IncludeE2e, UnquotedNameInTillerMode) {
+    writeBytes(box.src / "util.inc", utilFile);
+    RunResult result = runSource("'target COM3\n#INCLUDE util.inc\ny = 2 ' two\n", "Tiller");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(output(), "'target COM3\r\na = 1\r\n'#DEFINE X\r\ny = 2\r\n");
+    EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2, 2, 3}));
+}
+
+// The file is read like the source: byte-order mark, CR-only line ends, bytes that are
+// no UTF-8 and a last line without its line end.
+TEST_F(IncludeE2e, OddFileReadLikeTheSource) {
+    writeBytes(box.src / "odd.inc", "\xEF\xBB\xBF" "a = 1\rb$ = \"\xFF\xFE\"\rc = 3");
+    RunResult result = runSource("'target COM3\n#INCLUDE odd.inc\n", "Tiller");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(output(), "'target COM3\r\na = 1\r\nb$ = \"\xFF\xFE\"\r\nc = 3\r\n");
+    EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2, 2, 2}));
+}
+
+// A name is cut at its first space: "my file.inc" looks for the file my.
+TEST_F(IncludeE2e, NameWithASpaceIsCut) {
+    writeBytes(box.src / "my file.inc", "never = 1\r\n");
+    writeBytes(box.src / "my", "cut = 1\r\n");
+    RunResult result = runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(output(), marker("\"my") + "\r\ncut = 1\r\n\r\n");
+
+    fs::remove(box.src / "my");
+    expectMissing(runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard"), src + "my");
+}
+
+TEST_F(IncludeE2e, MissingFileEndsTheRun) {
+    expectMissing(runSource("'target COM3\nx = 1\n#INCLUDE \"none.inc\"\ny = 2\n", "Tiller"), src + "none.inc");
+    EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2}));
+}
+
+TEST_F(IncludeE2e, FolderNamedLikeTheFileIsMissing) {
+    fs::create_directories(box.src / "lib.inc");
+    expectMissing(runSource("#INCLUDE lib.inc\n", "Halyard"), src + "lib.inc");
+}
+
+TEST_F(IncludeE2e, PassIncludesWritesTheDirective) {
+    RunResult halyard = runSource("#PASSINCLUDES\n  #INCLUDE \"none.inc\"\nx = 1\n", "Halyard");
+    EXPECT_EQ(halyard.status, 0);
+    EXPECT_EQ(output(), "\r\n  #INCLUDE \"none.inc\"\r\n\r\nx = 1\r\n");
+
+    RunResult tiller = runSource("'target COM3\n#PASSINCLUDES\n#INCLUDE none.inc\nx = 1\n", "Tiller");
+    EXPECT_EQ(tiller.status, 0);
+    EXPECT_EQ(output(), "'target COM3\r\n'#INCLUDE none.inc\r\nx = 1\r\n");
+    EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 3, 4}));
+}
+
+// Inside an inactive block the file is still read, so a missing one still ends the run,
+// but none of its lines is written.
+TEST_F(IncludeE2e, InsideAnInactiveBlock) {
+    writeBytes(box.src / "util.inc", utilFile);
+    RunResult result = runSource("'target COM3\n#IFDEF OFF\n#INCLUDE util.inc\n#ENDIF\nx = 1\n", "Tiller");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(output(), "'target COM3\r\nx = 1\r\n");
+    EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 5}));
+
+    expectMissing(runSource("'target COM3\n#IFDEF OFF\n#INCLUDE none.inc\n#ENDIF\n", "Tiller"), src + "none.inc");
+    EXPECT_EQ(readBytes(lineMapPath), entries({1, 1}));
+}
+
+// A relative source path: the include is found at the source folder + its name, both
+// taken from the folder the run started in, which the run never leaves.
+TEST_F(IncludeE2e, RelativeSourcePath) {
+    writeBytes(box.root / "lib" / "util.inc", "a = 1\n");
+    writeBytes(box.src / "util.inc", "b = 2\n");
+    writeBytes(box.src / "prog.bas", "'target COM3\n#INCLUDE ../lib/util.inc\n#INCLUDE \"util.inc\"\n");
+    fs::create_directories(box.root / "elsewhere");
+    const std::pair<fs::path, std::string> starts[] = {{box.root, "src/prog.bas"},
+                                                       {box.root / "elsewhere", "../src/prog.bas"}};
+    for (const auto& [folder, sourceArg] : starts) {
+        box.folder = folder;
+        RunResult result = box.runArgs({sourceArg, box.host.string() + "/", "Tiller"});
+        EXPECT_EQ(result.status, 0) << sourceArg;
+        EXPECT_EQ(result.err, "") << sourceArg;
+        EXPECT_EQ(output(), "'target COM3\r\na = 1\r\nb = 2\r\n") << sourceArg;
+        EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2, 3})) << sourceArg;
+        fs::remove(box.src / "prog_x.bas");
+    }
+
+    fs::remove(box.src / "util.inc");
+    RunResult gone = box.runArgs({"../src/prog.bas", box.host.string() + "/", "Halyard"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(gone.err, missingIncludeText("../src/util.inc"));
+    EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
+}
+
+}  // namespace
