@@ -1,1 +1,117 @@
-// Tests to come.
+// End-to-end tests of array blocks: the corvane binary with the real Gridwright on PATH,
+// and Gridwright on its own.
+#include <gtest/gtest.h>
+
+#include "sandbox.h"
+
+namespace {
+
+using namespace corvane::e2e;
+
+std::string crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+std::string lf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// A sandbox whose PATH finds the Gridwright of this build first.
+struct ArraySandbox : Sandbox {
+    ArraySandbox() { environment["PATH"] = fs::path(GRIDWRIGHT_BINARY).parent_path().string() + ":/usr/bin:/bin"; }
+    RunResult gridwright(const std::vector<std::string>& args) {
+        return runProgram(GRIDWRIGHT_BINARY, args, environment, root, root / "scratch");
+    }
+};
+
+const std::vector<std::string> kBlock = {"#ARRAYGENERATE", "#ARRAYSTART Integer Sine tbl", "':size 9",
+                                         "0,1,2,3, 4 5 6 7",   "  -1",                      "#ARRAYEND"};
+const std::string kConfig = crlf({"*integer sine tbl", ":size 9", "0,1,2,3, 4 5 6 7", "  -1"});
+const std::string kWords = "00000000 00000001 00000002 00000003 00000004 00000005 00000006 00000007";
+const std::string kGenerated = crlf({"CSub tbl", "00000000", kWords, "FFFFFFFF", "End CSub"});
+
+std::vector<std::string> withBlock(std::vector<std::string> before, const std::vector<std::string>& after) {
+    before.insert(before.end(), kBlock.begin(), kBlock.end());
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+TEST(ArraysEndToEnd, TillerModePastesTheGeneratedCSub) {
+    ArraySandbox box;
+    writeBytes(box.src / "prog.bas", lf(withBlock({"'target COM3"}, {"x = 1 ' start", "#ARRAYINCLUDE tbl", "PRINT x"})));
+    RunResult result = box.run("prog.bas", "Tiller");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readBytes(box.root / "z_tbl.cfg"), kConfig);
+    EXPECT_EQ(readBytes(box.root / "z_tbl.bas"), kGenerated);
+    EXPECT_EQ(readBytes(box.src / "prog_x.bas"),
+              crlf({"'target COM3", "x = 1", "CSub tbl", "00000000", kWords, "FFFFFFFF", "End CSub", "PRINT x"}));
+    EXPECT_EQ(readBytes(box.host / "DATA" / "lineno.txt"), entries({1, 1, 8, 9, 9, 9, 9, 9, 10}));
+}
+
+TEST(ArraysEndToEnd, HalyardModeKeepsTheBlockAsComments) {
+    ArraySandbox box;
+    writeBytes(box.src / "prog.bas", crlf(withBlock({}, {"#ARRAYINCLUDE tbl", "PRINT 1"})));
+    RunResult result = box.run("prog.bas", "Halyard");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readBytes(box.src / "prog_x.bas"), crlf({"':size 9", "'0,1,2,3, 4 5 6 7", "'  -1", "", "CSub tbl",
+                                                       "00000000", kWords, "FFFFFFFF", "", "End CSub", "", "",
+                                                       "PRINT 1"}));
+}
+
+// Gridwright rejects the block, so there is no generated file to paste.
+TEST(ArraysEndToEnd, RejectedBlockEndsInTheMissingFileReport) {
+    ArraySandbox box;
+    writeBytes(box.src / "prog.bas", lf({"#ARRAYGENERATE", "#ARRAYSTART integer k tbl", "1, 2x", "#ARRAYEND",
+                                         "#ARRAYINCLUDE tbl"}));
+    RunResult result = box.run("prog.bas", "Halyard");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, lf({"Gridwright: z_tbl.cfg: line 2: bad number \"2x\"", "Corvane version 5.12 - 19 Jan 2023",
+                              "---------------Fatal Error ------------------------", "",
+                              "A file referenced by an  #ARRAYINCLUDE directive cannot be found",
+                              "File Not FOUND :z_tbl.bas", "", std::string(52, '-'),
+                              "Close this window and resolve the error to continue.", std::string(52, '-')}));
+    EXPECT_FALSE(fs::exists(box.root / "z_tbl.bas"));
+    EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
+}
+
+TEST(GridwrightEndToEnd, WritesTheProgramWithTheArgumentsInEitherOrder) {
+    ArraySandbox box;
+    writeBytes(box.root / "z_tbl.cfg", kConfig);
+    RunResult result = box.gridwright({"-progout", "out.bas", "-cfgin", "z_tbl.cfg"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(readBytes(box.root / "out.bas"), kGenerated);
+}
+
+// Each failure is one line on standard error and status 1; an earlier program stays.
+TEST(GridwrightEndToEnd, FailuresLeaveTheProgramAlone) {
+    ArraySandbox box;
+    writeBytes(box.root / "bad.cfg", "*integer k t\r\n1\r\n&HZ\r\n");
+    writeBytes(box.root / "good.cfg", kConfig);
+    fs::create_directories(box.root / "folder.cfg");
+    const std::string usage = "Gridwright: usage: Gridwright -cfgin CONFIG -progout PROGRAM\n";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, usage},
+        {{"-cfgin", "good.cfg"}, usage},
+        {{"-cfgin", "good.cfg", "-progout"}, usage},
+        {{"-cfgin", "good.cfg", "-out", "old.bas"}, usage},
+        {{"-cfgin", "none.cfg", "-progout", "old.bas"}, "Gridwright: cannot read configuration none.cfg\n"},
+        {{"-cfgin", "folder.cfg", "-progout", "old.bas"}, "Gridwright: cannot read configuration folder.cfg\n"},
+        {{"-cfgin", "bad.cfg", "-progout", "old.bas"}, "Gridwright: bad.cfg: line 3: bad number \"&HZ\"\n"},
+        {{"-cfgin", "good.cfg", "-progout", "none/old.bas"}, "Gridwright: cannot write none/old.bas\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        writeBytes(box.root / "old.bas", "earlier");
+        RunResult result = box.gridwright(args);
+        EXPECT_EQ(result.status, 1) << message;
+        EXPECT_EQ(result.err, message);
+        EXPECT_EQ(readBytes(box.root / "old.bas"), "earlier") << message;
+        EXPECT_FALSE(fs::exists(box.root / "old.bas.partial")) << message;
+    }
+}
+
+}  // namespace
