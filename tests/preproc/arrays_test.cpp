@@ -112,6 +112,17 @@ TEST(Arrays, UnwritableConfigurationStillStartsTheGenerator) {
     EXPECT_EQ(h.run.state.outputText, "':size 16\r\n'0,1,2,3\r\n\r\n" + kPasted + "\r\n\r\n");
 }
 
+// The array tests ignore the conditional level; only the writer drops the lines.
+TEST(Arrays, InactiveBlockStillGenerates) {
+    ArrayHarness h(false);
+    h.generatorWrites(kProgram);
+    h.process({"#IFDEF NOPE"});
+    h.process(kTableSource);
+    h.process({"#ENDIF", "x = 1"});
+    EXPECT_EQ(h.configsSeen, std::vector<std::string>{"*integer sine tbl\r\n:size 16\r\n0,1,2,3\r\n"});
+    EXPECT_EQ(h.run.state.outputText, "\r\nx = 1\r\n");
+}
+
 TEST(Arrays, MissingGeneratedFileIsFatal) {
     ArrayHarness h(false);
     EXPECT_THROW(h.process({"#ARRAYINCLUDE  none"}), FatalStop);
