@@ -1,13 +1,28 @@
 // #REPLACE rules over the finished output, and "/*" ... "*/" block comments.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace corvane {
 
 struct Run;
 
+// The characters that may stand directly before and after a replaced word. Their order
+// is the order in which the pairs are tried: the character after the word varies
+// slowest, the one before it fastest.
+inline constexpr std::string_view tokenDelimiters = " ,()-+/\\*<>=!:'$&^%\n\t\r\f\"";
+
+struct ReplaceRule {
+    std::string from;
+    std::string to;
+};
+
 // The #REPLACE rules of the current reading and the block comment flag.
 struct ReplaceState {
-    bool inBlockComment = false;  // read by the library directives
+    std::vector<ReplaceRule> rules;  // in order of registration; none with an empty from
+    bool inBlockComment = false;     // read by the library directives
 };
 
 // True when the line is a #REPLACE directive, which takes no further test.
@@ -15,6 +30,11 @@ bool takeReplaceDirective(Run& run);
 void applyReplaceRules(Run& run);
 // The next reading registers every rule again.
 void forgetReplaceRules(Run& run);
+
+// One rule over a text. For each ordered pair of delimiters (b, e), one after another and
+// each on the result of the one before, every b + from + e (letter case ignored, found
+// left to right without overlap) becomes b + to + e.
+std::string replaceDelimitedWord(std::string text, std::string_view from, std::string_view to);
 
 void startBlockComment(Run& run);
 // Writes the line as a comment while a block comment is open; false otherwise.
