@@ -23,9 +23,12 @@ struct PioLine {
 // nop, jmp, wait, in, out, push, pull, mov, irq, set: the words that take an address.
 bool isInstructionWord(std::string_view word);
 
-// The instruction or .word named by first: its word, or pioDone.
+// The instruction or .word named by first (an instruction word or ".word"): its word,
+// or pioDone when the line failed or decodeMode is set. Every instruction and .word
+// line takes an address, failed or not; with decodeMode none does.
 std::int64_t assembleInstruction(Run& run, PioLine& line, const std::string& first);
-// .decode: the decoded value into the report; pioNothing.
+// .decode: the decoded value into the report, from here on to the end of the block
+// instructions are not assembled; pioNothing.
 std::int64_t decodeDirective(Run& run, PioLine& line);
 
 }  // namespace corvane
