@@ -19,11 +19,8 @@ std::uint32_t withField(std::uint32_t image, int lowBit, int width, std::int64_t
 }
 
 std::uint32_t& registerImage(PioMachine& machine, RegisterKind kind) {
-    switch (kind) {
-        case RegisterKind::ExecCtrl: return machine.execctrl;
-        case RegisterKind::PinCtrl: return machine.pinctrl;
-        case RegisterKind::ShiftCtrl: break;
-    }
+    if (kind == RegisterKind::ExecCtrl) return machine.execctrl;
+    if (kind == RegisterKind::PinCtrl) return machine.pinctrl;
     return machine.shiftctrl;
 }
 
@@ -205,11 +202,8 @@ const RegisterDirective registerDirectives[] = {
 };
 
 std::int64_t storedFieldValue(const RegisterDirective& directive, std::int64_t value) {
-    switch (directive.stored) {
-        case StoredValue::AsGiven: break;
-        case StoredValue::ThresholdOf32AsZero: return value == 32 ? 0 : value;
-        case StoredValue::AlwaysOne: return 1;
-    }
+    if (directive.stored == StoredValue::AlwaysOne) return 1;
+    if (directive.stored == StoredValue::ThresholdOf32AsZero && value == 32) return 0;
     return value;
 }
 
