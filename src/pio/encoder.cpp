@@ -233,9 +233,9 @@ std::int64_t addSideSetAndDelay(Run& run, PioLine& line, std::int64_t word) {
     const PioMachine& machine = currentMachine(run.pio);
     const int count = static_cast<int>(machine.pinctrl >> 29);
     const int enable = static_cast<int>((machine.execctrl >> 30) & 1);
-    const std::int64_t largestSide = (std::int64_t{1} << (count - enable)) - 1;
+    run.pio.sideSetCount = sideSetDataBits(machine);
+    const std::int64_t largestSide = (std::int64_t{1} << run.pio.sideSetCount) - 1;
     const std::int64_t largestDelay = (std::int64_t{1} << (5 - count)) - 1;
-    run.pio.sideSetCount = count - enable;
 
     std::string next = nextWord(line.words);
     if (next == "side") {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/run.h"
+#include "pio/directives.h"
 #include "pio/errors.h"
 #include "platform/recording.h"
 
@@ -30,16 +31,7 @@ protected:
         run.pio.machines[0][1].labels = {{"other:", 9}};
     }
 
-    // The line as the line assembler hands it on: comment cut, normal form, the cursor
-    // after the first word.
-    std::int64_t assemble(const std::string& source) {
-        std::string code = source.substr(0, source.find('\''));
-        while (!code.empty() && code.back() == ' ') code.pop_back();
-        PioLine line{source, normalizePioLine(code), {}, false};
-        line.words = wordCursorOf(line.normal);
-        std::string first = firstWord(line.words);
-        return first == ".decode" ? decodeDirective(run, line) : assembleInstruction(run, line, first);
-    }
+    std::int64_t assemble(const std::string& source) { return assemblePioLine(run, source); }
 
     // SIDESET_COUNT and SIDE_EN of the current machine, as .side_set leaves them.
     void sideSet(std::uint32_t count, bool opt) {
@@ -286,6 +278,15 @@ TEST_F(Encoder, SideSetAndDelaySplitForEveryCount) {
         EXPECT_EQ(assemble(negative), pioDone) << row;
         EXPECT_EQ(errorFile(), rejection(negative, "GEN", "side value out of range 0-" + side, "-1")) << row;
     }
+}
+
+TEST_F(Encoder, SideSetDirectivesDecideTheSplit) {
+    assemble(".side_set 1");
+    EXPECT_EQ(assemble("nop side 1 [3]"), 0xB342);
+    assemble(".side_set 2 opt");
+    EXPECT_EQ(assemble("nop side 1"), 0xB842);
+    EXPECT_EQ(assemble("nop [7]"), 0xA742);
+    EXPECT_EQ(run.state.pioErrorCount, 0);
 }
 
 TEST_F(Encoder, SideValueAfterKeywordsOfTheInstruction) {
