@@ -253,5 +253,14 @@ TEST(BlockComment, ReplaceInsideStillRegisters) {
     EXPECT_EQ(harness.run.state.outputText, "'/*\r\n'#REPLACE B B\r\n'*/\r\nx = B\r\n");
 }
 
+// The include is expanded and its lines are written as they are; the #DEFINE acts.
+TEST(BlockComment, IncludeAndDefineInsideStillAct) {
+    WholeRun whole;
+    whole.recording.files.addFile("/src/inc.bas", "a = 1\n");
+    EXPECT_EQ(whole.output("/*\n#INCLUDE inc.bas\n#DEFINE X\n*/\n#IFDEF X\ny = 1\n#ENDIF\n", "Halyard"),
+              "'/*\r\n'-------------*** Included inc.bas ***-----------\r\n\r\na = 1\r\n'\r\n"
+              "''#DEFINE X\r\n\r\n'*/\r\n\r\ny = 1\r\n\r\n");
+}
+
 }  // namespace
 }  // namespace corvane
