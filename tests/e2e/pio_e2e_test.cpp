@@ -1,1 +1,142 @@
-// Tests to come.
+// End-to-end tests of PIO blocks: the real binary on real sources, comparing whole
+// output files, line maps, error files, the check report and the exit status.
+#include <gtest/gtest.h>
+
+#include "sandbox.h"
+
+namespace {
+
+using namespace corvane::e2e;
+
+const fs::path sourceDir = CORVANE_SOURCE_DIR;
+
+class PioE2e : public ::testing::Test {
+protected:
+    Sandbox box;
+
+    RunResult runSource(const std::string& source, const std::string& mode) {
+        writeBytes(box.src / "prog.bas", source);
+        return box.run("prog.bas", mode);
+    }
+    std::string output() { return readBytes(box.src / "prog_x.bas"); }
+    std::string report() { return readBytes(box.host / "DATA" / "PasmErrors.txt"); }
+};
+
+std::string golden(const std::string& name) { return readBytes(sourceDir / "tests/e2e/golden" / name); }
+
+// The bundled example: two programs on one PIO block, with wrap, side-set, an origin
+// and labels; its outputs were checked word by word and field by field.
+TEST_F(PioE2e, ExampleInEveryMode) {
+    writeBytes(box.src / "pio_blink.bas", readBytes(sourceDir / "examples/pio_blink.bas"));
+    RunResult halyard = box.run("pio_blink.bas", "Halyard");
+    EXPECT_EQ(halyard.status, 0) << halyard.err;
+    EXPECT_EQ(readBytes(box.src / "pio_blink_x.bas"), golden("pio_blink_halyard_x.bas"));
+
+    RunResult tiller = box.run("pio_blink.bas", "Tiller");
+    EXPECT_EQ(tiller.status, 0) << tiller.err;
+    EXPECT_EQ(readBytes(box.src / "pio_blink_x.bas"), golden("pio_blink_tiller_x.bas"));
+    std::vector<int> lines{1, 1, 19};                      // 'target, then the first #PIOEND
+    for (int i = 0; i < 9; ++i) lines.push_back(19);       // its kept lines and commands
+    lines.push_back(36);                                   // the second #PIOEND
+    for (int i = 0; i < 9; ++i) lines.push_back(36);
+    for (int line = 38; line <= 41; ++line) lines.push_back(line);
+    EXPECT_EQ(readBytes(box.host / "DATA" / "lineno.txt"), entries(lines));
+
+    RunResult check = box.run("pio_blink.bas", "PIOCHECK");
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(readBytes(box.src / "pio_blink_x.bas"), golden("pio_blink_halyard_x.bas"));
+    EXPECT_EQ(check.out, golden("pio_blink_piocheck_stdout.txt"));
+}
+
+TEST_F(PioE2e, OneBlockInTillerMode) {
+    RunResult result = runSource("'target COM3\n#PIOSTART\n.program t\nset pins 1\n#PIOEND\nx = 1\n", "Tiller");
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string setpins;
+    for (int pin = 0; pin < 5; ++pin) setpins += "SETPIN GP" + std::to_string(pin) + ",PIO0\r\n";
+    EXPECT_EQ(output(), "'target COM3\r\n'---Start of Generated Code and Commands---\r\n"
+                        "PIO PROGRAM LINE 0,&h00,&hE001  'SET PINS &b00001(GP4-GP0)" + std::string(23, ' ') + "\r\n" +
+                            setpins + "PIO INIT MACHINE 0,0,0,&H14000000,&H1F000,&HC0000,&H0\r\nPIO START 0,0\r\nx = 1\r\n");
+    EXPECT_EQ(readBytes(box.host / "DATA" / "lineno.txt"), entries({1, 1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6}));
+    EXPECT_EQ(report(), "\r\n'--------------------------------Start of PIO Source Code "
+                        "---------------------------------------------\r\n");
+}
+
+TEST_F(PioE2e, BlockInAnInactiveSectionIsNotAssembled) {
+    RunResult result = runSource("'target COM3\n#IFDEF NOPE\n#PIOSTART\n.program hidden\nnop\n#PIOEND\n#ENDIF\nx = 1\n",
+                                 "Halyard");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(output(), "'target COM3\r\n\r\n\r\nx = 1\r\n");
+    EXPECT_EQ(report(), "");
+}
+
+// Labels belong to their machine: a second machine cannot jump to the first one's
+// label. Errors are counted, reported, and make the exit status 2.
+TEST_F(PioE2e, ErrorsAreReportedAndCounted) {
+    RunResult result = runSource("'target COM3\n#PIOSTART\n.pio 0\n.sm 0\nloop:\n    nop\n    jmp loop\n#PIOEND\n"
+                                 "#PIOSTART\n.pio 0\n.sm 1\n    jmp loop ' other machine\n    wait 2 gpio 1\n#PIOEND\n",
+                                 "Halyard");
+    EXPECT_EQ(result.status, 2);
+    const std::string marker = "       ^^^^^^^^^^^^^^ ERROR THIS LINE ^^^^^^^^^^^^^^^^^^^^^^^^^^\r\n";
+    const std::string rule = "       " + std::string(59, '-') + "\r\n";
+    EXPECT_EQ(report(), marker + "       label not resolved loop\r\n        Check labels match in source\r\n" + rule +
+                            "    wait 2 gpio 1\r\n" + marker + "       !!! SYNTAX Error!!\r\n"
+                            "       polarity 0 or 1 expected 2\r\n        Allowed syntax are: \r\n"
+                            "           WAIT <polarity> GPIO <gpio_num> \r\n           WAIT <polarity> PIN <pin_num>\r\n"
+                            "           WAIT <polarity> IRQ <irq_num> (rel)\r\n"
+                            "           ()brackets indicates parameter is optional\r\n           polarity is 0 or 1\r\n"
+                            "           gpio_num is actual GPIO pin number 1-32\r\n"
+                            "           pin_num indexes a pin in the state machine s PINCTRL register\r\n"
+                            "           irq_num is irq number to wait on 0-7\r\n"
+                            "           irq_num rel will accept irq 0-7 \r\n" + rule);
+    // .pio starts the address count again: the second program overlays the first.
+    EXPECT_NE(output().find("PIO PROGRAM LINE 0,&h01,&h0000  'JMP loop "), std::string::npos);
+    EXPECT_NE(output().find("PIO PROGRAM LINE 0,&h00,&h0000  'JMP 0 "), std::string::npos);  // unresolved
+    EXPECT_EQ(output().find("'WAIT"), std::string::npos);                                      // rejected
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
+              std::string(22, ' ') + "!!!!!!!  2 error(s) to be resolved  !!!!!!");
+}
+
+TEST_F(PioE2e, PioCheckWithErrorsShowsTheRedBannerAndTheReport) {
+    RunResult result = runSource("#PIOSTART\n.program p\n    nopp\n#PIOEND\n", "PIOCHECK");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out.substr(0, result.out.find("\n\n")),
+              "PIO Check Output - (V5.12 - 19 Jan 2023)    *** Select And CTRL+C To copy To clipboard ***\n" +
+                  std::string(22, ' ') + "!!!!!!!  1 error(s) to be resolved  !!!!!!");
+    EXPECT_NE(result.out.find("    nopp\n       ^^^^^^^^^^^^^^ ERROR THIS LINE"), std::string::npos);
+    EXPECT_NE(result.out.find("       unknown instruction or directive (nopp)\n"), std::string::npos);
+}
+
+// A block without .pio that is not closed: both readings start at address 0, so the
+// jump finds its label where pass 1 recorded it, and the open block is reported.
+TEST_F(PioE2e, UnclosedBlockKeepsItsAddressesAndIsReported) {
+    RunResult result = runSource("#PIOSTART\n.program a\nnop\nloop:\njmp loop\n", "Halyard");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(output(), "'\r\n'.program a\r\n'nop\r\n'loop:\r\n'jmp loop\r\n");
+    EXPECT_NE(report().find("       #PIOSTART without #PIOEND (a)\r\n"), std::string::npos);
+}
+
+TEST_F(PioE2e, SecondBlockWithoutPioContinuesTheAddresses) {
+    RunResult result = runSource("#PIOSTART\nnop\n#PIOEND\n#PIOSTART\n.sm 1\nback:\njmp back\n#PIOEND\n", "Halyard");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(output().find("PIO PROGRAM LINE 0,&h01,&h0001"), std::string::npos);
+}
+
+TEST_F(PioE2e, DecodeWritesTheReportInsteadOfAssembling) {
+    RunResult result = runSource("#PIOSTART\n.decode $A042 ' first\n.decode 57345\nnop\n#PIOEND\n", "PIOCHECK");
+    EXPECT_EQ(result.status, 0) << result.err;
+    const std::string rule = "'" + std::string(76, '-') + "\r\n";
+    EXPECT_EQ(report(), "\r\n" + rule + "'                 Decoded Instructions \r\n" + rule + "NOP" + std::string(27, ' ') +
+                            "'&h0 first\r\nSET PINS &b00001(GP4-GP0)     '&h1 .decode 57345\r\n");
+    EXPECT_EQ(output().find("PIO PROGRAM LINE"), std::string::npos);
+}
+
+TEST_F(PioE2e, PasmConfigOptionsCommentTheCommandsOut) {
+    RunResult result = runSource("#PASMCFG nosetpin noinit\n#PIOSTART\n.set_count 1\n.nostart\nnop\n#PIOEND\n", "Halyard");
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string out = output();
+    EXPECT_NE(out.find("\r\n'SETPIN GP0,PIO0 'SET\r\n\r\n'PIO INIT MACHINE 0,0,0,&H4000000,&H1F000,&HC0000,&H0\r\n"
+                       "'PIO START 0,0\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
