@@ -38,7 +38,7 @@ TEST_F(PioE2e, ExampleInEveryMode) {
     std::vector<int> lines{1, 1, 19};                      // 'target, then the first #PIOEND
     for (int i = 0; i < 9; ++i) lines.push_back(19);       // its kept lines and commands
     lines.push_back(36);                                   // the second #PIOEND
-    for (int i = 0; i < 9; ++i) lines.push_back(36);
+    for (int i = 0; i < 10; ++i) lines.push_back(36);
     for (int line = 38; line <= 41; ++line) lines.push_back(line);
     EXPECT_EQ(readBytes(box.host / "DATA" / "lineno.txt"), entries(lines));
 
