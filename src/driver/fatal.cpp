@@ -19,18 +19,12 @@ std::vector<std::string> messageLines(const std::string& message) {
 
 ReportWindow fatalWindow(const Run& run, const std::string& message) {
     const std::string dashes(52, '-');
-    TextView view;
-    view.x = 10;
-    view.y = 10;
-    view.width = 600;
-    view.height = 700;
-    view.pointSize = 10;
-    view.background = Rgb{255, 255, 0};
-    view.wrap = true;
-    view.lines = {"Corvane version " + run.state.versionText,
-                  "---------------Fatal Error ------------------------", ""};
-    for (std::string& line : messageLines(message)) view.lines.push_back(std::move(line));
-    view.lines.insert(view.lines.end(), {"", dashes, "Close this window and resolve the error to continue.", dashes});
+    std::vector<std::string> lines{"Corvane version " + run.state.versionText,
+                                   "---------------Fatal Error ------------------------", ""};
+    for (std::string& line : messageLines(message)) lines.push_back(std::move(line));
+    lines.insert(lines.end(), {"", dashes, "Close this window and resolve the error to continue.", dashes});
+    TextView view{.x = 10, .y = 10, .width = 600, .height = 700, .pointSize = 10,
+                  .background = Rgb{255, 255, 0}, .wrap = true, .lines = std::move(lines)};
     return {WindowKind::FatalError, "Corvane Fatal Error !!! ", 620, 720, {view}};
 }
 

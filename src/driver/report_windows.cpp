@@ -21,22 +21,12 @@ std::string pioCheckTitle(const Run& run) {
 }
 
 TextView pioCheckBanner(const Run& run, int width) {
-    TextView banner;
-    banner.x = 3;
-    banner.y = 3;
-    banner.width = width - 8;
-    banner.height = 22;
-    banner.pointSize = 11;
-    banner.wrap = true;
     std::int64_t errors = run.state.pioErrorCount;
-    if (errors == 0) {
-        banner.background = Rgb{0, 255, 0};
-        banner.lines = {std::string(34, ' ') + "!!!!!!!  No errors !!!!!!"};
-    } else {
-        banner.background = Rgb{227, 127, 127};
-        banner.lines = {std::string(22, ' ') + "!!!!!!!  " + std::to_string(errors) + " error(s) to be resolved  !!!!!!"};
-    }
-    return banner;
+    std::string line = errors == 0 ? std::string(34, ' ') + "!!!!!!!  No errors !!!!!!"
+                                   : std::string(22, ' ') + "!!!!!!!  " + std::to_string(errors) +
+                                         " error(s) to be resolved  !!!!!!";
+    return {.x = 3, .y = 3, .width = width - 8, .height = 22, .pointSize = 11,
+            .background = errors == 0 ? Rgb{0, 255, 0} : Rgb{227, 127, 127}, .wrap = true, .lines = {line}};
 }
 
 }  // namespace
@@ -49,14 +39,8 @@ void showPioCheckWindow(Run& run) {
     std::optional<std::string> report = run.platform.files.readFile(path);
     if (!report) reportFatal(run, "Failed to read file " + path);
 
-    TextView view;
-    view.x = 3;
-    view.y = 25;
-    view.width = width - 8;
-    view.height = height - 30;
-    view.pointSize = 11;
-    view.background = Rgb{255, 255, 207};
-    view.lines = linesOf(*report);
+    TextView view{.x = 3, .y = 25, .width = width - 8, .height = height - 30, .pointSize = 11,
+                  .background = Rgb{255, 255, 207}, .wrap = false, .lines = linesOf(*report)};
     ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width), view}};
     if (run.platform.ui.showReportWindow(window)) run.state.pioErrorCount = 0;
 }
@@ -67,15 +51,10 @@ void showDebugLogWindow(Run& run) {
     std::optional<std::string> log = run.platform.files.readFile(path);
     if (!log) reportFatal(run, "Failed to created file " + path);
 
-    TextView view;
-    view.x = 3;
-    view.y = 10;
-    view.width = 980;
-    view.height = 760;
-    view.pointSize = 10;
-    view.wrap = true;
-    view.lines = {"Corvane version " + run.state.versionText, path + " Opened"};
-    for (std::string& line : linesOf(*log)) view.lines.push_back(std::move(line));
+    std::vector<std::string> lines{"Corvane version " + run.state.versionText, path + " Opened"};
+    for (std::string& line : linesOf(*log)) lines.push_back(std::move(line));
+    TextView view{.x = 3, .y = 10, .width = 980, .height = 760, .pointSize = 10, .background = std::nullopt,
+                  .wrap = true, .lines = std::move(lines)};
     run.platform.ui.showReportWindow({WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {view}});
 }
 
