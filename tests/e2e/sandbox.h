@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,6 +41,22 @@ inline void writeBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The exit status, or -1 for a program that did not end normally; one still running
+// after twenty seconds is killed, so that a run that never ends fails its test.
+inline int waitWithTimeout(pid_t child) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > until) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Runs program with args and the given environment, no shell, standard input from
 // /dev/null; captures standard output and error through files.
 inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
@@ -61,11 +78,8 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t child = 0;
     RunResult result;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        waitpid(child, &status, 0);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
+        result.status = waitWithTimeout(child);
     posix_spawn_file_actions_destroy(&actions);
     result.out = readBytes(outPath);
     result.err = readBytes(errPath);
@@ -115,12 +129,16 @@ public:
         return runProgram(CORVANE_BINARY, args, environment, folder.empty() ? root : folder, root / "scratch");
     }
 
-    // The record of started stand-ins, waiting up to two seconds for the first line.
+    // The record of started stand-ins, waiting up to two seconds for a whole first line
+    // (the stand-in's shell creates the file before it writes to it).
     std::string started(std::chrono::milliseconds wait = std::chrono::milliseconds(2000)) {
         auto until = std::chrono::steady_clock::now() + wait;
-        while (!fs::exists(root / "started.txt") && std::chrono::steady_clock::now() < until)
+        std::string record = readBytes(root / "started.txt");
+        while ((record.empty() || record.back() != '\n') && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return readBytes(root / "started.txt");
+            record = readBytes(root / "started.txt");
+        }
+        return record;
     }
 
     fs::path root, host, src;
