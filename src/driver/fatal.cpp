@@ -3,8 +3,6 @@
 #include "driver/run.h"
 #include "platform/console.h"
 
-#include <iostream>
-
 namespace corvane {
 namespace {
 
@@ -31,11 +29,7 @@ ReportWindow fatalWindow(const Run& run, const std::string& message) {
 }  // namespace
 
 void reportFatal(Run& run, const std::string& message) {
-    ReportWindow window = fatalWindow(run, message);
-    if (!run.platform.ui.showReportWindow(window)) {
-        ConsoleUserInterface console(std::cout, std::cerr);
-        console.showReportWindow(window);
-    }
+    showReportWindowOrConsole(run.platform.ui, fatalWindow(run, message));
     throw FatalStop{};
 }
 

@@ -2,6 +2,7 @@
 
 #include "driver/fatal.h"
 #include "driver/run.h"
+#include "platform/console.h"
 #include "preproc/text.h"
 
 namespace corvane {
@@ -42,7 +43,8 @@ void showPioCheckWindow(Run& run) {
     TextView view{.x = 3, .y = 25, .width = width - 8, .height = height - 30, .pointSize = 11,
                   .background = Rgb{255, 255, 207}, .wrap = false, .lines = linesOf(*report)};
     ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width), view}};
-    if (run.platform.ui.showReportWindow(window)) run.state.pioErrorCount = 0;
+    showReportWindowOrConsole(run.platform.ui, window);
+    run.state.pioErrorCount = 0;
 }
 
 void showDebugLogWindow(Run& run) {
@@ -55,7 +57,7 @@ void showDebugLogWindow(Run& run) {
     for (std::string& line : linesOf(*log)) lines.push_back(std::move(line));
     TextView view{.x = 3, .y = 10, .width = 980, .height = 760, .pointSize = 10, .background = std::nullopt,
                   .wrap = true, .lines = std::move(lines)};
-    run.platform.ui.showReportWindow({WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {view}});
+    showReportWindowOrConsole(run.platform.ui, {WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {view}});
 }
 
 }  // namespace corvane

@@ -5,7 +5,8 @@ namespace corvane {
 
 struct Run;
 
-// Shows the banner and the error file; resets pioErrorCount when the window was shown.
+// Shows the banner and the error file (on the console when no window can be made);
+// resets pioErrorCount.
 void showPioCheckWindow(Run& run);
 void showDebugLogWindow(Run& run);
 

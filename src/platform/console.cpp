@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <iostream>
+
 namespace corvane {
 
 std::string consoleLines(const std::string& text) {
@@ -26,6 +28,12 @@ bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
         for (const std::string& line : view.lines) stream << consoleLines(line);
     stream.flush();
     return true;
+}
+
+void showReportWindowOrConsole(UserInterface& ui, const ReportWindow& window) {
+    if (ui.showReportWindow(window)) return;
+    ConsoleUserInterface console(std::cout, std::cerr);
+    console.showReportWindow(window);
 }
 
 void ConsoleUserInterface::showInformation(const std::string&, const std::string& text) {

@@ -11,6 +11,10 @@ namespace corvane {
 // A message's CR LF pairs become console lines; a final CR LF adds no empty line.
 std::string consoleLines(const std::string& text);
 
+// Shows the window through ui; when ui cannot make it, renders it on standard output
+// or standard error instead, so that no report is lost.
+void showReportWindowOrConsole(UserInterface& ui, const ReportWindow& window);
+
 class ConsoleUserInterface : public UserInterface {
 public:
     ConsoleUserInterface(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
