@@ -1,0 +1,136 @@
+#include "platform/fltk_ui.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Text_Buffer.H>
+#include <FL/Fl_Text_Display.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+#include <fontconfig/fontconfig.h>
+
+#include <memory>
+
+namespace corvane {
+namespace {
+
+// Set by the X error handler while a window is being made.
+bool windowCreationFailed = false;
+
+int noteCreationError(Display*, XErrorEvent*) {
+    windowCreationFailed = true;
+    return 0;
+}
+
+// "Courier New" as fontconfig resolves it (Liberation Mono is its metric twin); the
+// default fixed font when no fixed-width font answers to that name.
+Fl_Font reportFont() {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Courier New"));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    int spacing = FC_PROPORTIONAL;
+    bool fixedWidth = match != nullptr && FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
+                      spacing >= FC_MONO;
+    if (match != nullptr) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    if (!fixedWidth) return FL_COURIER;
+    Fl::set_font(FL_FREE_FONT, " Courier New");  // the leading space asks for the regular style
+    return FL_FREE_FONT;
+}
+
+// Sizes are given in points at 96 dots per inch; FLTK sizes fonts in pixels.
+Fl_Fontsize pixelsOfPoints(int points) { return static_cast<Fl_Fontsize>((points * 96 + 36) / 72); }
+
+Fl_Color flColor(const Rgb& rgb) {
+    return fl_rgb_color(static_cast<uchar>(rgb.r), static_cast<uchar>(rgb.g), static_cast<uchar>(rgb.b));
+}
+
+std::string joinedLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text.push_back('\n');
+        text += lines[i];
+    }
+    return text;
+}
+
+// FLTK closes a window on Escape too; these windows close only through the close box.
+void closeOnlyOnRequest(Fl_Widget* window, void*) {
+    if (Fl::event() == FL_CLOSE) window->hide();
+}
+
+// show() reports nothing itself: an X error while the window is made means it does not
+// exist.
+bool createWindow(Fl_Window& window) {
+    XSync(fl_display, False);
+    windowCreationFailed = false;
+    XErrorHandler previous = XSetErrorHandler(noteCreationError);
+    window.show();
+    XSync(fl_display, False);
+    XSetErrorHandler(previous);
+    if (windowCreationFailed && window.shown()) window.hide();
+    return !windowCreationFailed && window.shown();
+}
+
+}  // namespace
+
+bool FltkUserInterface::displayOpen() {
+    if (display_ == DisplayState::unopened) {
+        // Opened here rather than by FLTK, which ends the process when it cannot connect.
+        if (Display* display = XOpenDisplay(nullptr)) {
+            fl_open_display(display);
+            font_ = reportFont();
+            display_ = DisplayState::open;
+        } else {
+            display_ = DisplayState::failed;
+        }
+    }
+    return display_ == DisplayState::open;
+}
+
+bool FltkUserInterface::showReportWindow(const ReportWindow& report) {
+    if (report.width <= 0 || report.height <= 0 || !displayOpen()) return false;
+    // The buffers outlive the window, whose views refer to them.
+    std::vector<std::unique_ptr<Fl_Text_Buffer>> buffers;
+    Fl_Double_Window window(report.width, report.height);
+    window.copy_label(report.title.c_str());
+    for (const TextView& view : report.views) {
+        auto* display = new Fl_Text_Display(view.x, view.y, view.width, view.height);  // owned by the window
+        buffers.push_back(std::make_unique<Fl_Text_Buffer>());
+        buffers.back()->text(joinedLines(view.lines).c_str());
+        display->buffer(buffers.back().get());
+        display->box(FL_FLAT_BOX);  // a frame would leave the 22-pixel banner too low for its line
+        display->textfont(font_);
+        display->textsize(pixelsOfPoints(view.pointSize));
+        display->textcolor(flColor(view.text));
+        if (view.background) display->color(flColor(*view.background));
+        if (view.wrap) display->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
+    }
+    window.end();
+    int screenX = 0, screenY = 0, screenWidth = 0, screenHeight = 0;
+    Fl::screen_xywh(screenX, screenY, screenWidth, screenHeight, 0);
+    window.position(screenX + (screenWidth - report.width) / 2, screenY + (screenHeight - report.height) / 2);
+    window.callback(closeOnlyOnRequest);
+    if (!createWindow(window)) return false;
+    while (window.shown()) Fl::wait();
+    return true;
+}
+
+void FltkUserInterface::showInformation(const std::string& title, const std::string& text) {
+    if (!displayOpen()) {
+        fallback_.showInformation(title, text);
+        return;
+    }
+    fl_message_title(title.c_str());
+    fl_message("%s", text.c_str());
+}
+
+DisplaySize FltkUserInterface::primaryDisplaySize() {
+    if (!displayOpen()) return fallback_.primaryDisplaySize();
+    int x = 0, y = 0, width = 0, height = 0;
+    Fl::screen_xywh(x, y, width, height, 0);
+    return {width, height};
+}
+
+}  // namespace corvane
