@@ -3,25 +3,14 @@
 #include "driver/run.h"
 #include "driver/working_files.h"
 #include "pio/decoder.h"
+#include "pio/operands.h"
 
 namespace corvane {
 namespace {
 
-// Upper-case hexadecimal without leading zeros; a negative value shows its 64-bit
-// two's complement.
-std::string hexText(std::uint64_t value) {
-    const char* const digits = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    return text;
-}
-
 // Padded with "0" to the width; a longer text keeps only its first digits.
 std::string fixedHex(std::int64_t value, std::size_t width) {
-    std::string text = hexText(static_cast<std::uint64_t>(value));
+    std::string text = upperHex(static_cast<std::uint64_t>(value));
     if (text.size() < width) text.insert(0, width - text.size(), '0');
     return text.substr(0, width);
 }
@@ -60,9 +49,9 @@ void buildClosingCommands(const Run& run, PioAssembler& assembler) {
     for (const std::string& line : assembler.setpinLines)
         assembler.closingText += (run.pasm.noSetPin ? off : "") + line + "\r\n";
     assembler.closingText += "\r\n" + (run.pasm.noInit ? off : "") + "PIO INIT MACHINE " + dec(assembler.pio) + "," +
-                             dec(assembler.sm) + "," + dec(machine.frequency) + ",&H" + hexText(machine.pinctrl) +
-                             ",&H" + hexText(machine.execctrl) + ",&H" + hexText(machine.shiftctrl) + ",&H" +
-                             hexText(static_cast<std::uint64_t>(machine.origin));
+                             dec(assembler.sm) + "," + dec(machine.frequency) + ",&H" + upperHex(machine.pinctrl) +
+                             ",&H" + upperHex(machine.execctrl) + ",&H" + upperHex(machine.shiftctrl) + ",&H" +
+                             upperHex(static_cast<std::uint64_t>(machine.origin));
     assembler.closingText += "\r\n" + (machine.noStart ? off : "") + "PIO START " + dec(assembler.pio) + "," +
                              dec(assembler.sm);
     assembler.closingText +=

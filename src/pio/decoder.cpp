@@ -42,21 +42,6 @@ std::int64_t bitField(const std::string& bits, int high, int low) {
 
 bool bitSet(const std::string& bits, int bit) { return bits[15 - bit] == '1'; }
 
-// Characters are code points: a label name may hold any UTF-8 text.
-std::size_t characterCount(std::string_view text) {
-    std::size_t count = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
-    return count;
-}
-
-// Pads with spaces to the width; a longer text stays whole.
-std::string paddedTo(std::string text, std::size_t width) {
-    std::size_t count = characterCount(text);
-    if (count < width) text.append(width - count, ' ');
-    return text;
-}
-
 std::string jmpText(const Run& run, const std::string& bits) {
     std::string target = labelForAddress(run, bitField(bits, 4, 0));
     std::int64_t condition = bitField(bits, 7, 5);

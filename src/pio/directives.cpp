@@ -219,18 +219,12 @@ std::int64_t setRegisterField(Run& run, const PioLine& line, const RegisterDirec
     return showRegisterChange(run, directive.kind, before, directive.label, line.source);
 }
 
-// A line whose first ":" is its last character, once its comment is cut, is a label.
-bool isLabelLine(const std::string& cut) {
-    std::string_view text = withoutLeadingSpaces(cut);
-    return !text.empty() && text.find(':') == text.size() - 1;
-}
-
 // A first word that names nothing: a label line is kept, .define lines and words
 // beginning with ";" are accepted, anything else is a misspelling that would
 // otherwise drop the line and shift every later address.
 std::int64_t assembleUnmatchedLine(Run& run, const PioLine& line, const std::string& cut, const std::string& first) {
     if (run.pio.decodeMode) return pioDone;
-    if (isLabelLine(cut)) return pioKeepLine;
+    if (isPioLabelLine(cut)) return pioKeepLine;
     if (first == ".define" || first.starts_with(';')) return pioAccepted;
     rejectPioLine(run, line.source, "GEN", "unknown instruction or directive", first);
     return pioDone;

@@ -271,21 +271,6 @@ std::int64_t rawWord(Run& run, PioLine& line) {
     return 0;
 }
 
-std::string upperHex(std::int64_t value) {
-    char digits[24];
-    char* end = std::to_chars(digits, digits + sizeof digits, value, 16).ptr;
-    return toUpperAscii(std::string_view(digits, end - digits));
-}
-
-// Spaces on the right up to width characters; a longer text stays whole.
-std::string paddedTo(std::string text, std::size_t width) {
-    std::size_t characters = 0;
-    for (unsigned char c : text)
-        if ((c & 0xC0) != 0x80) ++characters;
-    if (characters < width) text.append(width - characters, ' ');
-    return text;
-}
-
 }  // namespace
 
 bool isInstructionWord(std::string_view word) { return findInstruction(word) != nullptr; }
@@ -313,7 +298,7 @@ std::int64_t decodeDirective(Run& run, PioLine& line) {
     std::size_t quote = line.source.find('\'');
     std::string comment = quote == std::string::npos ? line.source : line.source.substr(quote + 1);
     writeErrorLine(run, paddedTo(decodePioWord(run, value), 30) +
-                            normalizeSpaces(" '&h" + upperHex(pio.decodeAddress) + " " + comment));
+                            normalizeSpaces(" '&h" + upperHex(static_cast<std::uint64_t>(pio.decodeAddress)) + " " + comment));
     ++pio.decodeAddress;
     return pioNothing;
 }

@@ -132,6 +132,16 @@ std::int32_t operandValue(std::string_view text) {
 
 bool isPlainNumber(std::string_view text) { return text == std::to_string(integerValue(text)); }
 
+std::string upperHex(std::uint64_t value) {
+    const char* const digits = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), digits[value & 0xF]);
+        value >>= 4;
+    } while (value != 0);
+    return text;
+}
+
 std::string pioProgramNameOf(std::string_view line) {
     std::string_view rest = withoutLeadingSpaces(line);
     rest = rest.size() > 8 ? rest.substr(8) : std::string_view();
@@ -146,6 +156,11 @@ std::string withoutPioComment(std::string_view line) {
     std::string cut(line.substr(0, line.find('\'')));
     cut.erase(cut.find_last_not_of(' ') + 1);
     return cut;
+}
+
+bool isPioLabelLine(std::string_view cutLine) {
+    std::string_view text = withoutLeadingSpaces(cutLine);
+    return !text.empty() && text.find(':') == text.size() - 1;
 }
 
 std::string pinRangeHint(std::int64_t base, std::int64_t count, bool noHints) {

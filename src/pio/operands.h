@@ -33,12 +33,19 @@ std::int64_t integerValue(std::string_view text);
 // True when the text is exactly the decimal form of its plain integer value.
 bool isPlainNumber(std::string_view text);
 
+// Upper-case hexadecimal without leading zeros ("0" for zero).
+std::string upperHex(std::uint64_t value);
+
 // The name of a .program line: the text after the directive word, trimmed, then cut
 // before its first "'" and after that before its first ";".
 std::string pioProgramNameOf(std::string_view line);
 
 // The line with its comment cut: the text before the first "'", without trailing spaces.
 std::string withoutPioComment(std::string_view line);
+
+// A line whose first ":" is its last character, once its comment is cut and its
+// leading spaces dropped, is a label line (tabs stay part of the label).
+bool isPioLabelLine(std::string_view cutLine);
 
 // «(GP5)», «(GP6,GP5)», «(GP8-GP5)»; empty with noHints.
 std::string pinRangeHint(std::int64_t base, std::int64_t count, bool noHints);

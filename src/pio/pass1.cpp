@@ -44,12 +44,10 @@ void setOrigin(Run& run, const std::string& line) {
     run.pio.nextAddress[run.pio.pio] = origin;
 }
 
-// A line whose first ":" is its last character, comment cut, is a label.
 void recordLabelIfAny(Run& run, const std::string& cut) {
-    std::string_view trimmed = withoutLeadingSpaces(cut);
-    if (trimmed.empty() || trimmed.find(':') != trimmed.size() - 1) return;
+    if (!isPioLabelLine(cut)) return;
     auto address = static_cast<std::int32_t>(run.pio.nextAddress[run.pio.pio]);
-    currentMachine(run.pio).labels.push_back({toLowerAscii(trimmed), address});
+    currentMachine(run.pio).labels.push_back({toLowerAscii(withoutLeadingSpaces(cut)), address});
 }
 
 }  // namespace

@@ -85,6 +85,18 @@ static std::size_t characterLength(std::string_view text, std::size_t i) {
     return length;
 }
 
+std::size_t characterCount(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) ++count;
+    return count;
+}
+
+std::string paddedTo(std::string text, std::size_t width) {
+    std::size_t count = characterCount(text);
+    if (count < width) text.append(width - count, ' ');
+    return text;
+}
+
 std::string dropLastCharacters(std::string_view text, std::size_t n) {
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) starts.push_back(i);

@@ -29,6 +29,10 @@ std::string normalizeSpaces(std::string_view text);
 // The n-th word (from 1) of the text split at every single space; empty past the end.
 std::string wordOf(std::string_view text, int n);
 
+std::size_t characterCount(std::string_view text);
+// The text with spaces on the right up to width characters; a longer text stays whole.
+std::string paddedTo(std::string text, std::size_t width);
+
 // The text with its last n characters removed (all of it when it has fewer).
 std::string dropLastCharacters(std::string_view text, std::size_t n);
 
