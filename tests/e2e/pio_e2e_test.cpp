@@ -2,6 +2,8 @@
 // output files, line maps, error files, the check report and the exit status.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "sandbox.h"
 
 namespace {
@@ -21,6 +23,15 @@ protected:
     std::string output() { return readBytes(box.src / "prog_x.bas"); }
     std::string report() { return readBytes(box.host / "DATA" / "PasmErrors.txt"); }
 };
+
+// The generated commands of an output, one a line, without their listing comments.
+std::string pioCommands(const std::string& output) {
+    std::string commands, line;
+    std::istringstream lines(output);
+    while (std::getline(lines, line))
+        if (line.rfind("PIO ", 0) == 0) commands += line.substr(0, line.find_first_of("\r'")) + "\n";
+    return commands;
+}
 
 std::string golden(const std::string& name) { return readBytes(sourceDir / "tests/e2e/golden" / name); }
 
@@ -137,6 +148,19 @@ TEST_F(PioE2e, PasmConfigOptionsCommentTheCommandsOut) {
     EXPECT_NE(out.find("\r\n'SETPIN GP0,PIO0 'SET\r\n\r\n'PIO INIT MACHINE 0,0,0,&H4000000,&H1F000,&HC0000,&H0\r\n"
                        "'PIO START 0,0\r\n"),
               std::string::npos);
+}
+
+// Each PIO block counts its own addresses and each machine has its own labels; the
+// second reading stops at #ENDCODE as the first one did.
+TEST_F(PioE2e, TwoPioBlocksBeforeEndCode) {
+    RunResult result = runSource("#PIOSTART\n.pio 0\nloop:\njmp loop\n#PIOEND\n#PIOSTART\n.pio 1\n.sm 2\nstart:\n"
+                                 "nop\njmp start\n#PIOEND\n#ENDCODE\nnot read\n",
+                                 "Halyard");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(pioCommands(output()), "PIO PROGRAM LINE 0,&h00,&h0000  \nPIO INIT MACHINE 0,0,0,&H14000000,&H1F000,&HC0000,&H0\n"
+                        "PIO START 0,0\nPIO PROGRAM LINE 1,&h00,&hA042  \nPIO PROGRAM LINE 1,&h01,&h0000  \n"
+                        "PIO INIT MACHINE 1,2,0,&H14000000,&H1F000,&HC0000,&H0\nPIO START 1,2\n");
+    EXPECT_EQ(output().find("not read"), std::string::npos);
 }
 
 }  // namespace
