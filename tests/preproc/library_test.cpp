@@ -189,5 +189,14 @@ TEST(Library, DirectivesInsideABlockCommentDoNothing) {
     EXPECT_EQ(h.run.library.librarySection, 2);
 }
 
+// The same through the whole sequence: a section start between "/*" and "*/" opens no
+// section, so the code after the block comment is kept.
+TEST(Library, SectionStartInsideABlockCommentOpensNothing) {
+    LibraryRun r;
+    EXPECT_EQ(r.run(lf({"'target COM3", "/*", "#LIBRARYSTART", "x = 1", "*/", "y = 2"})), 0);
+    EXPECT_EQ(r.output(), crlf({"'target COM3", "y = 2"}));
+    EXPECT_EQ(r.lineMap(), entries({1, 1, 6}));
+}
+
 }  // namespace
 }  // namespace corvane
