@@ -69,11 +69,9 @@ TEST(ArraysEndToEnd, RejectedBlockEndsInTheMissingFileReport) {
                                          "#ARRAYINCLUDE tbl"}));
     RunResult result = box.run("prog.bas", "Halyard");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, lf({"Gridwright: z_tbl.cfg: line 2: bad number \"2x\"", "Corvane version 5.12 - 19 Jan 2023",
-                              "---------------Fatal Error ------------------------", "",
-                              "A file referenced by an  #ARRAYINCLUDE directive cannot be found",
-                              "File Not FOUND :z_tbl.bas", "", std::string(52, '-'),
-                              "Close this window and resolve the error to continue.", std::string(52, '-')}));
+    EXPECT_EQ(result.err, "Gridwright: z_tbl.cfg: line 2: bad number \"2x\"\n" +
+                              fatalConsoleText({"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
+                                                "File Not FOUND :z_tbl.bas"}));
     EXPECT_FALSE(fs::exists(box.root / "z_tbl.bas"));
     EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
 }

@@ -37,27 +37,22 @@ protected:
     Sandbox box;
     fs::path lineMapPath = box.host / "DATA" / "lineno.txt";
 
-    RunResult runSource(const std::string& source, const std::string& mode) {
-        writeBytes(box.src / "prog.bas", source);
-        return box.run("prog.bas", mode);
-    }
-    std::string output() { return readBytes(box.src / "prog_x.bas"); }
 };
 
 TEST_F(ConditionalsE2e, NestedBlocksInTillerMode) {
-    RunResult result = runSource(nestedSource, "Tiller");
+    RunResult result = box.runSource(nestedSource, "Tiller");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(output(), "'target COM3\r\na = 1\r\nb = 2\r\ne = 5\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\na = 1\r\nb = 2\r\ne = 5\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 4, 6, 20}));
 }
 
 // Each directive line leaves an empty line while its level, as it leaves it, is active.
 TEST_F(ConditionalsE2e, NestedBlocksInHalyardMode) {
-    RunResult result = runSource(nestedSource, "Halyard");
+    RunResult result = box.runSource(nestedSource, "Halyard");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(output(), "'target COM3\r\n\r\n"  // 'target
+    EXPECT_EQ(box.output(), "'target COM3\r\n\r\n"  // 'target
                         "\r\n"                  // #DEFINE
                         "\r\n"                  // #IFDEF FAST
                         "a = 1 ' fast\r\n"
@@ -81,9 +76,9 @@ TEST_F(ConditionalsE2e, DeepNesting) {
     source += "deep = 1\n#IFDEF L1\nhidden = 1\n#ENDIF\n";
     for (int level = 1; level <= 30; ++level) source += "#ENDIF\n";
     source += "after = 1\n";
-    RunResult result = runSource(source, "Tiller");
+    RunResult result = box.runSource(source, "Tiller");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(output(), "'target COM3\r\ndeep = 1\r\nafter = 1\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\ndeep = 1\r\nafter = 1\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 32, 66}));
 }
 

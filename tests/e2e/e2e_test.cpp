@@ -28,13 +28,7 @@ std::string crlf(const std::vector<std::string>& lines) { return joined(lines, "
 std::string lf(const std::vector<std::string>& lines) { return joined(lines, "\n"); }
 
 const std::string kVersionLine = "Corvane version 5.12 - 19 Jan 2023";
-const std::string kDashes(52, '-');
 
-// The fatal window's eight lines as the console shows them on standard error.
-std::string fatalText(const std::vector<std::string>& message) {
-    return lf({kVersionLine, "---------------Fatal Error ------------------------", ""}) + lf(message) +
-           lf({"", kDashes, "Close this window and resolve the error to continue.", kDashes});
-}
 
 const std::string kPioCheckReport =
     lf({"PIO Check Output - (V5.12 - 19 Jan 2023)    *** Select And CTRL+C To copy To clipboard ***",
@@ -157,7 +151,7 @@ TEST_P(ParameterErrors, ReportExactTextAndWriteNothing) {
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalText(message));
+    EXPECT_EQ(outcome.err, fatalConsoleText(message));
     EXPECT_EQ(listing(src), std::set<std::string>{"prog.bas"});
     EXPECT_EQ(listing(data), (std::set<std::string>{"PasmErrors.txt", "lineno.txt"}));
     EXPECT_EQ(readBytes(data / "lineno.txt"), entries({7}));
@@ -206,7 +200,7 @@ TEST_F(E2e, FatalReportWithoutDisplayUsesConsole) {
         RunResult outcome = run({"only one"});
         EXPECT_EQ(outcome.status, 1) << ui;
         EXPECT_EQ(outcome.out, "") << ui;
-        EXPECT_EQ(outcome.err, fatalText({kCountLine, kSetupLine, "1 is passed", "1st is only one", "2nd is ",
+        EXPECT_EQ(outcome.err, fatalConsoleText({kCountLine, kSetupLine, "1 is passed", "1st is only one", "2nd is ",
                                           "3rd is "}))
             << ui;
     }
@@ -354,7 +348,7 @@ TEST_P(WorkingFileErrors, ReportFailedCreation) {
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalText({"Failed to created file " + expand(c.failed)}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({"Failed to created file " + expand(c.failed)}));
     EXPECT_EQ(fs::exists(data), !c.folders.empty());
     EXPECT_FALSE(fs::exists(home / ".local"));
     EXPECT_EQ(listing(src), std::set<std::string>{"prog.bas"});
@@ -466,7 +460,7 @@ TEST_P(Delivery, StartsTargetOrReports) {
     std::vector<std::string> message;
     for (const std::string& line : c.fatal) message.push_back(expand(line));
     EXPECT_EQ(outcome.status, fatal ? 1 : 0);
-    EXPECT_EQ(outcome.err, fatal ? fatalText(message) : c.noWindow ? kNoWindow : "");
+    EXPECT_EQ(outcome.err, fatal ? fatalConsoleText(message) : c.noWindow ? kNoWindow : "");
     EXPECT_EQ(outcome.out, std::string(c.mode) == "PIOCHECK" && !fatal ? kPioCheckReport : "");
     EXPECT_TRUE(fs::is_regular_file(src / "prog_x.bas"));
     if (*c.startedProgram) {
@@ -710,7 +704,7 @@ TEST_F(E2e, DebugLogThatCannotBeCreatedStopsBeforeOutput) {
     RunResult outcome = run({path, hostArg(), "Tiller"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalText({"Failed to created file " + dataArg() + "Corvane.txt"}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({"Failed to created file " + dataArg() + "Corvane.txt"}));
     EXPECT_EQ(listing(src), std::set<std::string>{"dbg.bas"});
     EXPECT_TRUE(nothingStarted());
 }
@@ -742,7 +736,7 @@ TEST_F(E2e, OutputPathThatIsFolderIsReported) {
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalText({" cant open " + (src / "prog_x.bas").string()}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({" cant open " + (src / "prog_x.bas").string()}));
     EXPECT_EQ(listing(src), (std::set<std::string>{"prog.bas", "prog_x.bas"}));
     EXPECT_EQ(listing(src / "prog_x.bas"), std::set<std::string>{"keep.txt"});
     EXPECT_TRUE(nothingStarted());
@@ -756,7 +750,7 @@ TEST_F(E2e, FailedWriteKeepsEarlierOutput) {
     RunResult outcome = runWithFileSizeLimit({path, hostArg(), "Halyard"}, 8192);
 
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, fatalText({" cant open " + (src / "prog_x.bas").string()}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({" cant open " + (src / "prog_x.bas").string()}));
     EXPECT_EQ(readBytes(src / "prog_x.bas"), "earlier output\r\n");
     EXPECT_EQ(listing(src), (std::set<std::string>{"prog.bas", "prog_x.bas"}));
     EXPECT_TRUE(nothingStarted());
@@ -770,7 +764,7 @@ TEST_F(E2e, SourceThatCannotBeOpened) {
         RunResult outcome = run({path.string(), hostArg(), "Tiller"});
         EXPECT_EQ(outcome.status, 1) << path;
         EXPECT_EQ(outcome.out, "") << path;
-        EXPECT_EQ(outcome.err, fatalText({"The passed Halyard .bas file cannot be opened",
+        EXPECT_EQ(outcome.err, fatalConsoleText({"The passed Halyard .bas file cannot be opened",
                                           "File Not FOUND :" + path.string(),
                                           "Check that the Halyard Action menu is passing the correct parameters"}))
             << path;
@@ -834,7 +828,7 @@ TEST_F(E2e, EmptySourceInTillerMode) {
     std::string path = source("empty.bas", "");
     RunResult outcome = run({path, hostArg(), "Tiller"});
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, fatalText(kNoTarget));
+    EXPECT_EQ(outcome.err, fatalConsoleText(kNoTarget));
     EXPECT_EQ(readBytes(src / "empty_x.bas"), "");
     EXPECT_EQ(readBytes(data / "lineno.txt"), "");
     EXPECT_TRUE(nothingStarted());

@@ -12,10 +12,7 @@ std::string marker(const std::string& name) { return "'-------------*** Included
 
 // The fatal report of a missing include as the console shows it on standard error.
 std::string missingIncludeText(const std::string& path) {
-    const std::string dashes(52, '-');
-    return "Corvane version 5.12 - 19 Jan 2023\n---------------Fatal Error ------------------------\n\n"
-           "A file referenced by an  #INCLUDE directive cannot be found\nFile Not FOUND :" +
-           path + "\n\n" + dashes + "\nClose this window and resolve the error to continue.\n" + dashes + "\n";
+    return fatalConsoleText({"A file referenced by an  #INCLUDE directive cannot be found", "File Not FOUND :" + path});
 }
 
 const std::string utilFile = "a = 1 ' one\r\n' note\r\n\r\n#DEFINE X\r\n";
@@ -26,13 +23,6 @@ protected:
     fs::path lineMapPath = box.host / "DATA" / "lineno.txt";
     std::string src = box.src.string() + "/";
 
-    std::string output() { return readBytes(box.src / "prog_x.bas"); }
-    // Each run starts without an output file, so that a fatal run shows it wrote none.
-    RunResult runSource(const std::string& source, const std::string& mode) {
-        fs::remove(box.src / "prog_x.bas");
-        writeBytes(box.src / "prog.bas", source);
-        return box.run("prog.bas", mode);
-    }
     void expectMissing(const RunResult& result, const std::string& path) {
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.err, missingIncludeText(path));
@@ -42,19 +32,19 @@ protected:
 
 TEST_F(IncludeE2e, QuotedNameInHalyardMode) {
     writeBytes(box.src / "util.inc", utilFile);
-    RunResult result = runSource("x = 0\r\n#INCLUDE \"util.inc\"\r\ny = 2\r\n", "Halyard");
+    RunResult result = box.runSource("x = 0\r\n#INCLUDE \"util.inc\"\r\ny = 2\r\n", "Halyard");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(output(), "x = 0\r\n" + marker("\"util.inc\"") + "\r\n" + utilFile + "\r\ny = 2\r\n");
+    EXPECT_EQ(box.output(), "x = 0\r\n" + marker("\"util.inc\"") + "\r\n" + utilFile + "\r\ny = 2\r\n");
     EXPECT_FALSE(fs::exists(lineMapPath));
 }
 
 TEST_F(IncludeE2e, UnquotedNameInTillerMode) {
     writeBytes(box.src / "util.inc", utilFile);
-    RunResult result = runSource("'target COM3\n#INCLUDE util.inc\ny = 2 ' two\n", "Tiller");
+    RunResult result = box.runSource("'target COM3\n#INCLUDE util.inc\ny = 2 ' two\n", "Tiller");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(output(), "'target COM3\r\na = 1\r\n'#DEFINE X\r\ny = 2\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\na = 1\r\n'#DEFINE X\r\ny = 2\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2, 2, 3}));
 }
 
@@ -62,9 +52,9 @@ TEST_F(IncludeE2e, UnquotedNameInTillerMode) {
 // no UTF-8 and a last line without its line end.
 TEST_F(IncludeE2e, OddFileReadLikeTheSource) {
     writeBytes(box.src / "odd.inc", "\xEF\xBB\xBF" "a = 1\rb$ = \"\xFF\xFE\"\rc = 3");
-    RunResult result = runSource("'target COM3\n#INCLUDE odd.inc\n", "Tiller");
+    RunResult result = box.runSource("'target COM3\n#INCLUDE odd.inc\n", "Tiller");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(output(), "'target COM3\r\na = 1\r\nb$ = \"\xFF\xFE\"\r\nc = 3\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\na = 1\r\nb$ = \"\xFF\xFE\"\r\nc = 3\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2, 2, 2}));
 }
 
@@ -72,32 +62,32 @@ TEST_F(IncludeE2e, OddFileReadLikeTheSource) {
 TEST_F(IncludeE2e, NameWithASpaceIsCut) {
     writeBytes(box.src / "my file.inc", "never = 1\r\n");
     writeBytes(box.src / "my", "cut = 1\r\n");
-    RunResult result = runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard");
+    RunResult result = box.runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(output(), marker("\"my") + "\r\ncut = 1\r\n\r\n");
+    EXPECT_EQ(box.output(), marker("\"my") + "\r\ncut = 1\r\n\r\n");
 
     fs::remove(box.src / "my");
-    expectMissing(runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard"), src + "my");
+    expectMissing(box.runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard"), src + "my");
 }
 
 TEST_F(IncludeE2e, MissingFileEndsTheRun) {
-    expectMissing(runSource("'target COM3\nx = 1\n#INCLUDE \"none.inc\"\ny = 2\n", "Tiller"), src + "none.inc");
+    expectMissing(box.runSource("'target COM3\nx = 1\n#INCLUDE \"none.inc\"\ny = 2\n", "Tiller"), src + "none.inc");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2}));
 }
 
 TEST_F(IncludeE2e, FolderNamedLikeTheFileIsMissing) {
     fs::create_directories(box.src / "lib.inc");
-    expectMissing(runSource("#INCLUDE lib.inc\n", "Halyard"), src + "lib.inc");
+    expectMissing(box.runSource("#INCLUDE lib.inc\n", "Halyard"), src + "lib.inc");
 }
 
 TEST_F(IncludeE2e, PassIncludesWritesTheDirective) {
-    RunResult halyard = runSource("#PASSINCLUDES\n  #INCLUDE \"none.inc\"\nx = 1\n", "Halyard");
+    RunResult halyard = box.runSource("#PASSINCLUDES\n  #INCLUDE \"none.inc\"\nx = 1\n", "Halyard");
     EXPECT_EQ(halyard.status, 0);
-    EXPECT_EQ(output(), "\r\n  #INCLUDE \"none.inc\"\r\n\r\nx = 1\r\n");
+    EXPECT_EQ(box.output(), "\r\n  #INCLUDE \"none.inc\"\r\n\r\nx = 1\r\n");
 
-    RunResult tiller = runSource("'target COM3\n#PASSINCLUDES\n#INCLUDE none.inc\nx = 1\n", "Tiller");
+    RunResult tiller = box.runSource("'target COM3\n#PASSINCLUDES\n#INCLUDE none.inc\nx = 1\n", "Tiller");
     EXPECT_EQ(tiller.status, 0);
-    EXPECT_EQ(output(), "'target COM3\r\n'#INCLUDE none.inc\r\nx = 1\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\n'#INCLUDE none.inc\r\nx = 1\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 3, 4}));
 }
 
@@ -105,12 +95,12 @@ TEST_F(IncludeE2e, PassIncludesWritesTheDirective) {
 // but none of its lines is written.
 TEST_F(IncludeE2e, InsideAnInactiveBlock) {
     writeBytes(box.src / "util.inc", utilFile);
-    RunResult result = runSource("'target COM3\n#IFDEF OFF\n#INCLUDE util.inc\n#ENDIF\nx = 1\n", "Tiller");
+    RunResult result = box.runSource("'target COM3\n#IFDEF OFF\n#INCLUDE util.inc\n#ENDIF\nx = 1\n", "Tiller");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(output(), "'target COM3\r\nx = 1\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\nx = 1\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 5}));
 
-    expectMissing(runSource("'target COM3\n#IFDEF OFF\n#INCLUDE none.inc\n#ENDIF\n", "Tiller"), src + "none.inc");
+    expectMissing(box.runSource("'target COM3\n#IFDEF OFF\n#INCLUDE none.inc\n#ENDIF\n", "Tiller"), src + "none.inc");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1}));
 }
 
@@ -128,7 +118,7 @@ TEST_F(IncludeE2e, RelativeSourcePath) {
         RunResult result = box.runArgs({sourceArg, box.host.string() + "/", "Tiller"});
         EXPECT_EQ(result.status, 0) << sourceArg;
         EXPECT_EQ(result.err, "") << sourceArg;
-        EXPECT_EQ(output(), "'target COM3\r\na = 1\r\nb = 2\r\n") << sourceArg;
+        EXPECT_EQ(box.output(), "'target COM3\r\na = 1\r\nb = 2\r\n") << sourceArg;
         EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2, 3})) << sourceArg;
         fs::remove(box.src / "prog_x.bas");
     }

@@ -16,11 +16,6 @@ class PioE2e : public ::testing::Test {
 protected:
     Sandbox box;
 
-    RunResult runSource(const std::string& source, const std::string& mode) {
-        writeBytes(box.src / "prog.bas", source);
-        return box.run("prog.bas", mode);
-    }
-    std::string output() { return readBytes(box.src / "prog_x.bas"); }
     std::string report() { return readBytes(box.host / "DATA" / "PasmErrors.txt"); }
 };
 
@@ -60,11 +55,11 @@ TEST_F(PioE2e, ExampleInEveryMode) {
 }
 
 TEST_F(PioE2e, OneBlockInTillerMode) {
-    RunResult result = runSource("'target COM3\n#PIOSTART\n.program t\nset pins 1\n#PIOEND\nx = 1\n", "Tiller");
+    RunResult result = box.runSource("'target COM3\n#PIOSTART\n.program t\nset pins 1\n#PIOEND\nx = 1\n", "Tiller");
     EXPECT_EQ(result.status, 0) << result.err;
     std::string setpins;
     for (int pin = 0; pin < 5; ++pin) setpins += "SETPIN GP" + std::to_string(pin) + ",PIO0\r\n";
-    EXPECT_EQ(output(), "'target COM3\r\n'---Start of Generated Code and Commands---\r\n"
+    EXPECT_EQ(box.output(), "'target COM3\r\n'---Start of Generated Code and Commands---\r\n"
                         "PIO PROGRAM LINE 0,&h00,&hE001  'SET PINS &b00001(GP4-GP0)" + std::string(23, ' ') + "\r\n" +
                             setpins + "PIO INIT MACHINE 0,0,0,&H14000000,&H1F000,&HC0000,&H0\r\nPIO START 0,0\r\nx = 1\r\n");
     EXPECT_EQ(readBytes(box.host / "DATA" / "lineno.txt"), entries({1, 1, 5, 5, 5, 5, 5, 5, 5, 5, 5, 6}));
@@ -73,17 +68,17 @@ TEST_F(PioE2e, OneBlockInTillerMode) {
 }
 
 TEST_F(PioE2e, BlockInAnInactiveSectionIsNotAssembled) {
-    RunResult result = runSource("'target COM3\n#IFDEF NOPE\n#PIOSTART\n.program hidden\nnop\n#PIOEND\n#ENDIF\nx = 1\n",
+    RunResult result = box.runSource("'target COM3\n#IFDEF NOPE\n#PIOSTART\n.program hidden\nnop\n#PIOEND\n#ENDIF\nx = 1\n",
                                  "Halyard");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(output(), "'target COM3\r\n\r\n\r\nx = 1\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\n\r\n\r\nx = 1\r\n");
     EXPECT_EQ(report(), "");
 }
 
 // Labels belong to their machine: a second machine cannot jump to the first one's
 // label. Errors are counted, reported, and make the exit status 2.
 TEST_F(PioE2e, ErrorsAreReportedAndCounted) {
-    RunResult result = runSource("'target COM3\n#PIOSTART\n.pio 0\n.sm 0\nloop:\n    nop\n    jmp loop\n#PIOEND\n"
+    RunResult result = box.runSource("'target COM3\n#PIOSTART\n.pio 0\n.sm 0\nloop:\n    nop\n    jmp loop\n#PIOEND\n"
                                  "#PIOSTART\n.pio 0\n.sm 1\n    jmp loop ' other machine\n    wait 2 gpio 1\n#PIOEND\n",
                                  "Halyard");
     EXPECT_EQ(result.status, 2);
@@ -100,15 +95,15 @@ TEST_F(PioE2e, ErrorsAreReportedAndCounted) {
                             "           irq_num is irq number to wait on 0-7\r\n"
                             "           irq_num rel will accept irq 0-7 \r\n" + rule);
     // .pio starts the address count again: the second program overlays the first.
-    EXPECT_NE(output().find("PIO PROGRAM LINE 0,&h01,&h0000  'JMP loop "), std::string::npos);
-    EXPECT_NE(output().find("PIO PROGRAM LINE 0,&h00,&h0000  'JMP 0 "), std::string::npos);  // unresolved
-    EXPECT_EQ(output().find("'WAIT"), std::string::npos);                                      // rejected
+    EXPECT_NE(box.output().find("PIO PROGRAM LINE 0,&h01,&h0000  'JMP loop "), std::string::npos);
+    EXPECT_NE(box.output().find("PIO PROGRAM LINE 0,&h00,&h0000  'JMP 0 "), std::string::npos);  // unresolved
+    EXPECT_EQ(box.output().find("'WAIT"), std::string::npos);                                      // rejected
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
               std::string(22, ' ') + "!!!!!!!  2 error(s) to be resolved  !!!!!!");
 }
 
 TEST_F(PioE2e, PioCheckWithErrorsShowsTheRedBannerAndTheReport) {
-    RunResult result = runSource("#PIOSTART\n.program p\n    nopp\n#PIOEND\n", "PIOCHECK");
+    RunResult result = box.runSource("#PIOSTART\n.program p\n    nopp\n#PIOEND\n", "PIOCHECK");
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out.substr(0, result.out.find("\n\n")),
               "PIO Check Output - (V5.12 - 19 Jan 2023)    *** Select And CTRL+C To copy To clipboard ***\n" +
@@ -120,31 +115,31 @@ TEST_F(PioE2e, PioCheckWithErrorsShowsTheRedBannerAndTheReport) {
 // A block without .pio that is not closed: both readings start at address 0, so the
 // jump finds its label where pass 1 recorded it, and the open block is reported.
 TEST_F(PioE2e, UnclosedBlockKeepsItsAddressesAndIsReported) {
-    RunResult result = runSource("#PIOSTART\n.program a\nnop\nloop:\njmp loop\n", "Halyard");
+    RunResult result = box.runSource("#PIOSTART\n.program a\nnop\nloop:\njmp loop\n", "Halyard");
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(output(), "'\r\n'.program a\r\n'nop\r\n'loop:\r\n'jmp loop\r\n");
+    EXPECT_EQ(box.output(), "'\r\n'.program a\r\n'nop\r\n'loop:\r\n'jmp loop\r\n");
     EXPECT_NE(report().find("       #PIOSTART without #PIOEND (a)\r\n"), std::string::npos);
 }
 
 TEST_F(PioE2e, SecondBlockWithoutPioContinuesTheAddresses) {
-    RunResult result = runSource("#PIOSTART\nnop\n#PIOEND\n#PIOSTART\n.sm 1\nback:\njmp back\n#PIOEND\n", "Halyard");
+    RunResult result = box.runSource("#PIOSTART\nnop\n#PIOEND\n#PIOSTART\n.sm 1\nback:\njmp back\n#PIOEND\n", "Halyard");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_NE(output().find("PIO PROGRAM LINE 0,&h01,&h0001"), std::string::npos);
+    EXPECT_NE(box.output().find("PIO PROGRAM LINE 0,&h01,&h0001"), std::string::npos);
 }
 
 TEST_F(PioE2e, DecodeWritesTheReportInsteadOfAssembling) {
-    RunResult result = runSource("#PIOSTART\n.decode $A042 ' first\n.decode 57345\nnop\n#PIOEND\n", "PIOCHECK");
+    RunResult result = box.runSource("#PIOSTART\n.decode $A042 ' first\n.decode 57345\nnop\n#PIOEND\n", "PIOCHECK");
     EXPECT_EQ(result.status, 0) << result.err;
     const std::string rule = "'" + std::string(76, '-') + "\r\n";
     EXPECT_EQ(report(), "\r\n" + rule + "'                 Decoded Instructions \r\n" + rule + "NOP" + std::string(27, ' ') +
                             "'&h0 first\r\nSET PINS &b00001(GP4-GP0)     '&h1 .decode 57345\r\n");
-    EXPECT_EQ(output().find("PIO PROGRAM LINE"), std::string::npos);
+    EXPECT_EQ(box.output().find("PIO PROGRAM LINE"), std::string::npos);
 }
 
 TEST_F(PioE2e, PasmConfigOptionsCommentTheCommandsOut) {
-    RunResult result = runSource("#PASMCFG nosetpin noinit\n#PIOSTART\n.set_count 1\n.nostart\nnop\n#PIOEND\n", "Halyard");
+    RunResult result = box.runSource("#PASMCFG nosetpin noinit\n#PIOSTART\n.set_count 1\n.nostart\nnop\n#PIOEND\n", "Halyard");
     EXPECT_EQ(result.status, 0) << result.err;
-    std::string out = output();
+    std::string out = box.output();
     EXPECT_NE(out.find("\r\n'SETPIN GP0,PIO0 'SET\r\n\r\n'PIO INIT MACHINE 0,0,0,&H4000000,&H1F000,&HC0000,&H0\r\n"
                        "'PIO START 0,0\r\n"),
               std::string::npos);
@@ -153,14 +148,14 @@ TEST_F(PioE2e, PasmConfigOptionsCommentTheCommandsOut) {
 // Each PIO block counts its own addresses and each machine has its own labels; the
 // second reading stops at #ENDCODE as the first one did.
 TEST_F(PioE2e, TwoPioBlocksBeforeEndCode) {
-    RunResult result = runSource("#PIOSTART\n.pio 0\nloop:\njmp loop\n#PIOEND\n#PIOSTART\n.pio 1\n.sm 2\nstart:\n"
+    RunResult result = box.runSource("#PIOSTART\n.pio 0\nloop:\njmp loop\n#PIOEND\n#PIOSTART\n.pio 1\n.sm 2\nstart:\n"
                                  "nop\njmp start\n#PIOEND\n#ENDCODE\nnot read\n",
                                  "Halyard");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(pioCommands(output()), "PIO PROGRAM LINE 0,&h00,&h0000  \nPIO INIT MACHINE 0,0,0,&H14000000,&H1F000,&HC0000,&H0\n"
+    EXPECT_EQ(pioCommands(box.output()), "PIO PROGRAM LINE 0,&h00,&h0000  \nPIO INIT MACHINE 0,0,0,&H14000000,&H1F000,&HC0000,&H0\n"
                         "PIO START 0,0\nPIO PROGRAM LINE 1,&h00,&hA042  \nPIO PROGRAM LINE 1,&h01,&h0000  \n"
                         "PIO INIT MACHINE 1,2,0,&H14000000,&H1F000,&HC0000,&H0\nPIO START 1,2\n");
-    EXPECT_EQ(output().find("not read"), std::string::npos);
+    EXPECT_EQ(box.output().find("not read"), std::string::npos);
 }
 
 }  // namespace

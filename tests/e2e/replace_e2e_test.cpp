@@ -15,20 +15,15 @@ protected:
     Sandbox box;
     fs::path lineMapPath = box.host / "DATA" / "lineno.txt";
 
-    RunResult runSource(const std::string& source, const std::string& mode) {
-        writeBytes(box.src / "prog.bas", source);
-        return box.run("prog.bas", mode);
-    }
-    std::string output() { return readBytes(box.src / "prog_x.bas"); }
 };
 
 TEST_F(ReplaceE2e, RulesAndBlockCommentsInHalyardMode) {
-    RunResult result = runSource("PRINT LEDPIN\n#REPLACE LEDPIN GP25\nSETPIN LEDPIN,DOUT\n" + wiring +
+    RunResult result = box.runSource("PRINT LEDPIN\n#REPLACE LEDPIN GP25\nSETPIN LEDPIN,DOUT\n" + wiring +
                                      "PIN(ledpin)=1 ' on\nPRINT \"LEDPIN2\"; MYLEDPIN\nx = 1 ' see #REPLACE\n",
                                  "Halyard");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(output(),
+    EXPECT_EQ(box.output(),
               "PRINT GP25\r\n"
               "'#REPLACE GP25 GP25\r\n"
               "SETPIN GP25,DOUT\r\n"
@@ -44,11 +39,11 @@ TEST_F(ReplaceE2e, RulesAndBlockCommentsInHalyardMode) {
 // The directive line reaches the output without a line map entry; the block comment
 // lines are dropped with theirs.
 TEST_F(ReplaceE2e, RulesAndBlockCommentsInTillerMode) {
-    RunResult result = runSource("'target COM3\r\n#REPLACE I I+1\r\n" + wiring + "FOR I = 1 TO 3 ' count\r\nx = 1 ' see #REPLACE\r\n",
+    RunResult result = box.runSource("'target COM3\r\n#REPLACE I I+1\r\n" + wiring + "FOR I = 1 TO 3 ' count\r\nx = 1 ' see #REPLACE\r\n",
                                  "Tiller");
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(output(), "'target COM3\r\n'#REPLACE I+1+1 I+1+1\r\nFOR I+1+1 = 1 TO 3\r\nx = 1\r\n");
+    EXPECT_EQ(box.output(), "'target COM3\r\n'#REPLACE I+1+1 I+1+1\r\nFOR I+1+1 = 1 TO 3\r\nx = 1\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 6, 7}));
 }
 

@@ -129,6 +129,14 @@ public:
         return runProgram(CORVANE_BINARY, args, environment, folder.empty() ? root : folder, root / "scratch");
     }
 
+    // Writes src/prog.bas, without an output file of an earlier run, and runs it.
+    RunResult runSource(const std::string& source, const std::string& mode) {
+        fs::remove(src / "prog_x.bas");
+        writeBytes(src / "prog.bas", source);
+        return run("prog.bas", mode);
+    }
+    std::string output() { return readBytes(src / "prog_x.bas"); }
+
     // The record of started stand-ins, waiting up to two seconds for a whole first line
     // (the stand-in's shell creates the file before it writes to it).
     std::string started(std::chrono::milliseconds wait = std::chrono::milliseconds(2000)) {
@@ -145,6 +153,14 @@ public:
     fs::path folder;  // the working folder of the run; the root when empty
     std::map<std::string, std::string> environment;
 };
+
+// The fatal report as the console shows it on standard error, around the message lines.
+inline std::string fatalConsoleText(const std::vector<std::string>& message) {
+    const std::string dashes(52, '-');
+    std::string text = "Corvane version 5.12 - 19 Jan 2023\n---------------Fatal Error ------------------------\n\n";
+    for (const std::string& line : message) text += line + "\n";
+    return text + "\n" + dashes + "\nClose this window and resolve the error to continue.\n" + dashes + "\n";
+}
 
 // Four bytes a line map entry, signed little-endian.
 inline std::string entries(const std::vector<int>& numbers) {
