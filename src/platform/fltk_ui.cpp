@@ -5,10 +5,12 @@
 #include <FL/Fl_Text_Buffer.H>
 #include <FL/Fl_Text_Display.H>
 #include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
+#include <optional>
 
 namespace corvane {
 namespace {
@@ -22,18 +24,19 @@ int noteCreationError(Display*, XErrorEvent*) {
 }
 
 // "Courier New" as fontconfig resolves it (Liberation Mono is its metric twin); the
-// default fixed font when no fixed-width font answers to that name.
-Fl_Font reportFont() {
+// default fixed font when no fixed-width font answers to that name. None when
+// fontconfig offers no font at all: FLTK would end the process at the first text.
+std::optional<Fl_Font> reportFont() {
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Courier New"));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    int spacing = FC_PROPORTIONAL;
-    bool fixedWidth = match != nullptr && FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch &&
-                      spacing >= FC_MONO;
-    if (match != nullptr) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    if (match == nullptr) return std::nullopt;
+    int spacing = FC_PROPORTIONAL;
+    bool fixedWidth = FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+    FcPatternDestroy(match);
     if (!fixedWidth) return FL_COURIER;
     Fl::set_font(FL_FREE_FONT, " Courier New");  // the leading space asks for the regular style
     return FL_FREE_FONT;
@@ -77,10 +80,12 @@ bool createWindow(Fl_Window& window) {
 
 bool FltkUserInterface::displayOpen() {
     if (display_ == DisplayState::unopened) {
+        std::optional<Fl_Font> font = reportFont();
         // Opened here rather than by FLTK, which ends the process when it cannot connect.
-        if (Display* display = XOpenDisplay(nullptr)) {
+        Display* display = font ? XOpenDisplay(nullptr) : nullptr;
+        if (display != nullptr) {
             fl_open_display(display);
-            font_ = reportFont();
+            font_ = *font;
             display_ = DisplayState::open;
         } else {
             display_ = DisplayState::failed;
@@ -103,6 +108,8 @@ bool FltkUserInterface::showReportWindow(const ReportWindow& report) {
         display->box(FL_FLAT_BOX);  // a frame would leave the 22-pixel banner too low for its line
         display->textfont(font_);
         display->textsize(pixelsOfPoints(view.pointSize));
+        fl_font(font_, display->textsize());
+        if (view.height < 2 * fl_height()) display->scrollbar_width(0);  // one line high: the banner
         display->textcolor(flColor(view.text));
         if (view.background) display->color(flColor(*view.background));
         if (view.wrap) display->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);

@@ -402,27 +402,44 @@ INSTANTIATE_TEST_SUITE_P(Banners, PioCheck,
                          [](const auto& info) { return info.param.name; });
 
 // No window can be made: the fatal report reaches the console and the run still ends.
-class ConsoleFallback : public Desktop, public ::testing::WithParamInterface<bool> {};
+enum class Fault { NoDisplayVariable, RefusedConnection, NoFont };
+
+class ConsoleFallback : public Desktop, public ::testing::WithParamInterface<Fault> {};
 
 TEST_P(ConsoleFallback, FatalReportOnStandardError) {
-    bool refused = GetParam();
     std::optional<XServer> locked;
-    if (refused) {
-        writeCookieFile(sandbox.root / "cookie");
-        locked.emplace(sandbox.root / "scratch" / "locked-xvfb", (sandbox.root / "cookie").string());
-        ASSERT_FALSE(locked->name.empty());
-        sandbox.environment["DISPLAY"] = locked->name;
-        sandbox.environment["XAUTHORITY"] = (sandbox.root / "no-cookie").string();
-    } else {
-        sandbox.environment.erase("DISPLAY");
+    switch (GetParam()) {
+        case Fault::NoDisplayVariable:
+            sandbox.environment.erase("DISPLAY");
+            break;
+        case Fault::RefusedConnection:
+            writeCookieFile(sandbox.root / "cookie");
+            locked.emplace(sandbox.root / "scratch" / "locked-xvfb", (sandbox.root / "cookie").string());
+            ASSERT_FALSE(locked->name.empty());
+            sandbox.environment["DISPLAY"] = locked->name;
+            sandbox.environment["XAUTHORITY"] = (sandbox.root / "no-cookie").string();
+            break;
+        case Fault::NoFont:
+            e2e::writeBytes(sandbox.root / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" +
+                                                            (sandbox.root / "no-fonts").string() + "</dir><cachedir>" +
+                                                            (sandbox.root / "font-cache").string() +
+                                                            "</cachedir></fontconfig>\n");
+            sandbox.environment["FONTCONFIG_FILE"] = (sandbox.root / "fonts.conf").string();
+            break;
     }
     auto corvane = startCorvane({"only", "two"});
     EXPECT_EQ(corvane->finish(), 1);
     EXPECT_NE(e2e::readBytes(corvane->err).find("Corvane expects 3 Parameters to be passed\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(NoDisplay, ConsoleFallback, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "RefusedConnection" : "NoDisplayVariable"; });
+std::string faultName(const ::testing::TestParamInfo<Fault>& info) {
+    const char* names[] = {"NoDisplayVariable", "RefusedConnection", "NoFont"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(NoWindow, ConsoleFallback,
+                         ::testing::Values(Fault::NoDisplayVariable, Fault::RefusedConnection, Fault::NoFont),
+                         faultName);
 
 }  // namespace
 }  // namespace corvane::x11
