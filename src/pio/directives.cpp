@@ -81,11 +81,17 @@ std::int64_t setNoStart(Run& run, PioLine&) {
     return pioDone;
 }
 
-// The loop starts at the next instruction's address. The line is kept in the generated
-// text whatever the register display did.
+// The loop starts at the next instruction's address, which must lie in the instruction
+// memory like the wrap itself. The line is kept in the generated text whatever the
+// register display did.
 std::int64_t setWrapTarget(Run& run, PioLine& line) {
     PioMachine& machine = currentMachine(run.pio);
-    machine.wrapTarget = run.pio.nextAddress[run.pio.pio];
+    const std::int64_t target = run.pio.nextAddress[run.pio.pio];
+    if (target > 31) {
+        rejectPioLine(run, line.source, "GEN", ".wrap_target resolves to > 31", std::to_string(target));
+        return pioDone;
+    }
+    machine.wrapTarget = target;
     const std::string address = std::to_string(machine.wrapTarget);
     writeDebugLine(run, ".wrap_target " + address);
     const std::uint32_t before = machine.execctrl;

@@ -1,6 +1,6 @@
 #include "pio/encoder.h"
 
-#include <charconv>
+#include <algorithm>
 #include <optional>
 
 #include "driver/run.h"
@@ -57,14 +57,17 @@ void reject(Run& run, PioLine& line, const std::string& family, const std::strin
     line.failed = true;
 }
 
+// A label or number outside the instruction memory would spill into the condition bits.
 std::int64_t jumpAddress(Run& run, PioLine& line, const std::string& target, bool conditional) {
-    if (!isPlainNumber(target)) {
-        for (const PioLabel& label : currentMachine(run.pio).labels)
-            if (label.name == target + ":") return label.address;
-        // A soft report: the word is still produced, with the target's numeric value.
-        reportPioError(run, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
-    }
     std::int64_t address = integerValue(target);
+    if (!isPlainNumber(target)) {
+        const std::vector<PioLabel>& labels = currentMachine(run.pio).labels;
+        auto found = std::find_if(labels.begin(), labels.end(),
+                                  [&](const PioLabel& label) { return label.name == target + ":"; });
+        // Unresolved is a soft report: the word is still produced, with the target's numeric value.
+        if (found != labels.end()) address = found->address;
+        else reportPioError(run, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
+    }
     if (address < 0 || address > 31) {
         reject(run, line, "GEN", "jmp address out of range 0-31", target);
         return 0;

@@ -265,20 +265,22 @@ TEST_F(LineAssembly, WrapTargetAndWrapTakeTheAddressCount) {
 
 TEST_F(LineAssembly, WrapOutsideTheMemoryIsRejected) {
     struct Case {
+        const char* directive;
         std::int64_t nextAddress;
         std::string body;
     };
     const Case cases[] = {
-        {33, "       .wrap resolves to > 31 (32)\r\n"},
-        {0, "       .wrap resolves to < 0 (-1)\r\n"},
+        {".wrap", 33, "       .wrap resolves to > 31 (32)\r\n"},
+        {".wrap", 0, "       .wrap resolves to < 0 (-1)\r\n"},
+        {".wrap_target", 32, "       .wrap_target resolves to > 31 (32)\r\n"},
     };
     for (const Case& c : cases) {
         LineAssembler a;
         a.run.pio.nextAddress[0] = c.nextAddress;
         const std::string before = a.state();
-        EXPECT_EQ(a.assemble(".wrap"), pioDone);
+        EXPECT_EQ(a.assemble(c.directive), pioDone);
         EXPECT_EQ(a.state(), before);
-        EXPECT_EQ(a.errorFile(), ".wrap\r\n" + marker + c.body + rule);
+        EXPECT_EQ(a.errorFile(), std::string(c.directive) + "\r\n" + marker + c.body + rule);
     }
 }
 

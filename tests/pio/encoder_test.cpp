@@ -27,7 +27,7 @@ class Encoder : public ::testing::Test {
 protected:
     Encoder() {
         run.files.errorFile = recording.files.createFile(path);
-        run.pio.machines[0][0].labels = {{"loop:", 3}, {"a:", 4}, {"pinwait:", 6}, {"x:", 7}};
+        run.pio.machines[0][0].labels = {{"loop:", 3}, {"a:", 4}, {"pinwait:", 6}, {"x:", 7}, {"far:", 33}};
         run.pio.machines[0][1].labels = {{"other:", 9}};
     }
 
@@ -174,6 +174,7 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
         {"out x -1", "GEN", "out bit count out of range 1-32", "-1"},
         {"jmp 32", "GEN", "jmp address out of range 0-31", "32"},
         {"jmp x-- -1", "GEN", "jmp address out of range 0-31", "-1"},
+        {"jmp far", "GEN", "jmp address out of range 0-31", "far"},  // a label past the memory
         {".word 65536", "GEN", ".word value out of range 0-65535", "65536"},
         {".word -1", "GEN", ".word value out of range 0-65535", "-1"},
         {"irq 32", "IRQ", irqMessage, "32"},
