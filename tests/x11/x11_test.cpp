@@ -304,13 +304,30 @@ std::string recordWhenComplete(const fs::path& log, const std::string& lastKey) 
     return e2e::readBytes(log);
 }
 
-class Delivery : public Desktop, public ::testing::WithParamInterface<bool> {};
+// The clipboard outlives the run through a clipboard manager when one runs, else
+// through a process of the run's own.
+struct DeliveryCase {
+    const char* name;
+    bool autorun;
+    bool clipboardManager;
+};
 
-TEST_P(Delivery, TypesThePasteAndLeavesItOnTheClipboardAfterTheRun) {
-    bool autorun = GetParam();
-    std::string lastKey = autorun ? "<F2>" : "<F1>";
-    e2e::writeBytes(sandbox.src / "my_prog.bas", std::string("'target winbasic\\") + (autorun ? " autorun" : "") +
+std::ostream& operator<<(std::ostream& out, const DeliveryCase& c) { return out << c.name; }
+
+class InterpreterDelivery : public Desktop, public ::testing::WithParamInterface<DeliveryCase> {};
+
+TEST_P(InterpreterDelivery, TypesThePasteAndLeavesItOnTheClipboardAfterTheRun) {
+    const DeliveryCase& c = GetParam();
+    std::string lastKey = c.autorun ? "<F2>" : "<F1>";
+    e2e::writeBytes(sandbox.src / "my_prog.bas", std::string("'target winbasic\\") + (c.autorun ? " autorun" : "") +
                                                      "\r\nprint \"h\u00e9llo\" ' greeting\r\n");
+    fs::path managerLog = sandbox.root / "manager.log";
+    std::unique_ptr<Process> manager;
+    if (c.clipboardManager) {
+        manager = std::make_unique<Process>(MANAGER_BINARY, std::vector<std::string>{managerLog.string()},
+                                            sandbox.environment, sandbox.root, managerLog);
+        ASSERT_TRUE(waitUntil([&] { return fs::exists(managerLog); })) << "the clipboard manager did not start";
+    }
     fs::path log = sandbox.root / "interpreter.log";
     auto interpreter = startStandIn("WinBasic - stand-in", log);
 
@@ -321,10 +338,16 @@ TEST_P(Delivery, TypesThePasteAndLeavesItOnTheClipboardAfterTheRun) {
     ASSERT_FALSE(output.empty());
     EXPECT_EQ(e2e::readBytes(log.string() + ".pasted"), output);
     EXPECT_EQ(clipboardText(), output) << "the clipboard did not keep the program after the run";
+    if (c.clipboardManager) {
+        EXPECT_EQ(e2e::readBytes(managerLog), "saved");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutAutorun, Delivery, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Autorun" : "Plain"; });
+INSTANTIATE_TEST_SUITE_P(Cases, InterpreterDelivery,
+                         ::testing::Values(DeliveryCase{"Plain", false, false},
+                                           DeliveryCase{"Autorun", true, false},
+                                           DeliveryCase{"WithClipboardManager", false, true}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(Desktop, TheLastEnumeratedOfTwoInterpreterWindowsGetsTheKeys) {
     e2e::writeBytes(sandbox.src / "my_prog.bas", "'target winbasic\\\r\nprint 1\r\n");
@@ -432,10 +455,12 @@ TEST_P(ConsoleFallback, FatalReportOnStandardError) {
     EXPECT_NE(e2e::readBytes(corvane->err).find("Corvane expects 3 Parameters to be passed\n"), std::string::npos);
 }
 
-std::string faultName(const ::testing::TestParamInfo<Fault>& info) {
+std::ostream& operator<<(std::ostream& out, Fault fault) {
     const char* names[] = {"NoDisplayVariable", "RefusedConnection", "NoFont"};
-    return names[static_cast<int>(info.param)];
+    return out << names[static_cast<int>(fault)];
 }
+
+std::string faultName(const ::testing::TestParamInfo<Fault>& info) { return ::testing::PrintToString(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(NoWindow, ConsoleFallback,
                          ::testing::Values(Fault::NoDisplayVariable, Fault::RefusedConnection, Fault::NoFont),
