@@ -57,11 +57,12 @@ inline int waitWithTimeout(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Runs program with args and the given environment, no shell, standard input from
-// /dev/null; captures standard output and error through files.
-inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                            const std::map<std::string, std::string>& environment, const fs::path& folder,
-                            const fs::path& scratch) {
+// Starts program with args and the given environment in folder, no shell, standard
+// input from /dev/null, standard output and error into the two files; -1 when it could
+// not be started.
+inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
+                          const std::map<std::string, std::string>& environment, const fs::path& folder,
+                          const fs::path& outPath, const fs::path& errPath) {
     std::vector<std::string> envText;
     for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
     std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
@@ -69,18 +70,26 @@ inline RunResult runProgram(const std::string& program, const std::vector<std::s
     for (std::string& entry : envText) envp.push_back(entry.data());
     argv.push_back(nullptr);
     envp.push_back(nullptr);
-    fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = 0;
-    RunResult result;
-    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0)
-        result.status = waitWithTimeout(child);
+    pid_t child = -1;
+    if (posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
     posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+// Runs the program to its end and captures its standard output and error.
+inline RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
+                            const std::map<std::string, std::string>& environment, const fs::path& folder,
+                            const fs::path& scratch) {
+    fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+    RunResult result;
+    pid_t child = spawnProgram(program, args, environment, folder, outPath, errPath);
+    if (child > 0) result.status = waitWithTimeout(child);
     result.out = readBytes(outPath);
     result.err = readBytes(errPath);
     return result;

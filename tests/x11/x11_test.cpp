@@ -66,23 +66,9 @@ class Process {
 public:
     Process(const std::string& program, const std::vector<std::string>& args,
             const std::map<std::string, std::string>& environment, const fs::path& folder, const fs::path& outputs) {
-        std::vector<std::string> envText;
-        for (const auto& [name, value] : environment) envText.push_back(name + "=" + value);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())}, envp;
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        for (std::string& entry : envText) envp.push_back(entry.data());
-        argv.push_back(nullptr);
-        envp.push_back(nullptr);
         out = outputs.string() + ".out";
         err = outputs.string() + ".err";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        pid_ = e2e::spawnProgram(program, args, environment, folder, out, err);
     }
     ~Process() {
         if (!running()) return;
