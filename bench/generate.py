@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+"""Writes the benchmark inputs: realistic MMBasic programs and their C twins.
+
+    bench/generate.py FOLDER [LINES...]     (default: 1000 10000 100000 1000000)
+
+For each line count N it writes, into FOLDER:
+
+    progN.bas          the whole program: code with strings and trailing comments,
+                       comment and empty lines, #INCLUDE lines, #DEFINE and #IFDEF
+                       blocks, 50 #REPLACE rules, library sections, block comments and
+                       PIO blocks (so the source is read twice)
+    progN_nopio.bas    the same with every PIO block line turned into a code line
+    progN_norules.bas  the same with every #REPLACE line turned into a comment line
+    progN.c            the C preprocessor's twin of progN.bas: the same number of lines,
+                       line for line the same kind (#include, #define, #ifdef, comments)
+
+and the include files inc1.inc ... inc5.inc and inc1.h ... inc5.h that they name.
+Every program has exactly N lines. Standard library only.
+"""
+
+import os
+import sys
+
+DEFAULT_SIZES = (1000, 10_000, 100_000, 1_000_000)
+
+# Fifty names that #REPLACE gives values (#define in C); the code uses them all.
+RULE_NAMES = [
+    "LEDPIN", "MAXCOUNT", "LIMIT", "BASEADDR", "OFFSET", "SCALE", "BUFSIZE", "BAUD",
+    "TXPIN", "RXPIN", "DELAYMS", "SDAPIN", "SCLPIN", "ALARMPIN", "TEMPREG", "ADDR",
+    "NSAMPLES", "THRESH", "DEBUGON", "MOTORPIN",
+] + [f"CONST{n}" for n in range(30)]
+RULE_VALUES = ["GP25", "100", "45", "&H1000", "4", "3", "256", "115200", "GP0", "GP1",
+               "250", "GP4", "GP5", "GP15", "&H05", "&H48", "16", "30", "1", "GP16"]
+
+MODULE_LINES = 100  # every module is exactly this long
+INCLUDE_FILES = 5
+INCLUDE_LINES = 40
+
+
+def rule_value(k):
+    return RULE_VALUES[k] if k < len(RULE_VALUES) else str(7 * k)
+
+
+def c_value(value):
+    """An MMBasic value as a C constant: &H hexadecimal, a pin name as a number."""
+    if value.startswith("&H"):
+        return "0x" + value[2:]
+    if value.startswith("GP"):
+        return value[2:]
+    return value
+
+
+# One kind of line, in both languages: (MMBasic, C). n numbers the line, r picks a rule
+# name, v a variable.
+def code_lines(n):
+    r = RULE_NAMES[n % len(RULE_NAMES)]
+    v = n % 17
+    return [
+        (f"  x{v} = ({r} + {n % 1000}) * 2", f"  x{v} = ({r} + {n % 1000}) * 2;"),
+        (f"  PRINT \"Value {n}: \"; x{v}, {r}", f"  printf(\"Value {n}: %d %d\\n\", x{v}, {r});"),
+        (f"  IF x{v} > {r} THEN GOSUB Alarm   ' check the limit",
+         f"  if (x{v} > {r}) alarm();   // check the limit"),
+        (f"  PIN({r}) = x{v} MOD 2 ' toggle the pin", f"  pin({r}) = x{v} % 2; // toggle the pin"),
+        (f"  s$ = \"item \" + STR$({n}) + \" of \" + STR$({r})",
+         f"  snprintf(s, sizeof s, \"item %d of %d\", {n}, {r});"),
+        (f"  total = total + samples%(x{v} MOD {r}) ' running sum",
+         f"  total = total + samples[x{v} % {r}]; // running sum"),
+        (f"  PAUSE {r}", f"  pause({r});"),
+        (f"  PRINT \"It's \"; x{v}; \" at \"; {r} ' quoted 'apostrophe'",
+         f"  printf(\"It's %d at %d\\n\", x{v}, {r}); // quoted 'apostrophe'"),
+    ]
+
+
+def comment_line(n):
+    return (f"' read sensor {n % 97} and scale the reading by the factor",
+            f"// read sensor {n % 97} and scale the reading by the factor")
+
+
+def indented_comment_line(n):
+    return (f"  ' step {n % 13}: wait for the value to settle", f"  // step {n % 13}: wait for the value to settle")
+
+
+EMPTY = ("", "")
+
+# The filler pattern of a module body: four code lines, two with a trailing comment
+# among them, a comment line, an indented comment and an empty line in ten.
+FILLER = ["code", "code", "comment", "code", "empty", "code", "indented", "code", "code", "empty"]
+
+
+def filler_line(kind, n):
+    if kind == "code":
+        return code_lines(n)[n % 8]
+    if kind == "comment":
+        return comment_line(n)
+    if kind == "indented":
+        return indented_comment_line(n)
+    return EMPTY
+
+
+def header():
+    """The first lines: the target, the rules, the defines."""
+    lines = [("'target COM3", "// target COM3"),
+             ("' generated benchmark program", "// generated benchmark program"),
+             ("#DEFINE FAST", "#define FAST"),
+             ("#DEFINE SENSORS", "#define SENSORS"),
+             EMPTY]
+    for k, name in enumerate(RULE_NAMES):
+        value = rule_value(k)
+        lines.append((f"#REPLACE {name} {value}", f"#define {name} {c_value(value)}"))
+    lines.append(EMPTY)
+    return lines
+
+
+def ifdef_block(m):
+    name = ["FAST", "DEBUG", "SENSORS", f"FEATURE{m - 1}"][m % 4]
+    return [
+        (f"#IFDEF {name}", f"#ifdef {name}"),
+        (f"  PRINT \"{name.lower()} path {m}\"", f"  puts(\"{name.lower()} path {m}\");"),
+        code_lines(m)[0],
+        ("#ELSE", "#else"),
+        (f"  PRINT \"plain path {m}\" ' without {name}", f"  puts(\"plain path {m}\"); // without {name}"),
+        ("#ENDIF", "#endif"),
+    ]
+
+
+def ifndef_block(m):
+    return [
+        (f"#IFNDEF FEATURE{m}", f"#ifndef FEATURE{m}"),
+        (f"  PRINT \"feature {m} off\"", f"  puts(\"feature {m} off\");"),
+        ("#ENDIF", "#endif"),
+    ]
+
+
+def include_line(m):
+    k = m // 5 % INCLUDE_FILES + 1
+    return [(f"#INCLUDE \"inc{k}.inc\"", f"#include \"inc{k}.h\"")]
+
+
+def library_section(m):
+    lines = [("#LIBRARYSTART", "#ifdef LIBRARY_SECTION"),
+             (f"SUB Lib{m}(a, b) ' library routine", f"void lib{m}(int a, int b) {{ // library routine")]
+    lines += [code_lines(m + k)[k % 8] for k in range(8)]
+    lines += [("END SUB", "}"), ("#LIBRARYEND", "#endif")]
+    return lines
+
+
+def block_comment(m):
+    return [(f"/* module {m} notes", f"/* module {m} notes"),
+            ("the sensor is read every second", "the sensor is read every second"),
+            (f"#DEFINE UNUSED{m} is still read here", f"#define UNUSED{m} is still read here"),
+            ("the values are kept in the buffer", "the values are kept in the buffer"),
+            ("*/ end of notes", "*/ /* end of notes */")]
+
+
+def pio_block(m):
+    """A PIO program in the form of the examples, and a C table of its words. The
+    side-set programs run on PIO block 1: a machine keeps its side-set setting."""
+    sm = m // 10 % 4
+    pio = 0 if m % 10 == 0 else 1
+    if pio == 0:
+        body = [(".wrap_target", "0xe001, /* .wrap_target */"),
+                ("    set pins, 1   [31]   ' LED on", "0xff01, /* set pins, 1 [31] LED on */"),
+                ("    nop           [31]", "0xbf42, /* nop [31] */"),
+                ("    set pins, 0   [31]   ' LED off", "0xff00, /* set pins, 0 [31] LED off */"),
+                ("    nop           [31]", "0xbf42, /* nop [31] */"),
+                (".wrap", "/* .wrap */")]
+        setup = [(".set_base 25", "/* .set_base 25 */"), (".set_count 1", "/* .set_count 1 */")]
+    else:
+        body = [(f"start{m}:", f"/* start{m}: */"),
+                ("    set x, 7      side 1     ' count 8 periods", "0xf027, /* set x, 7 side 1 */"),
+                (f"loop{m}:", f"/* loop{m}: */"),
+                (f"    jmp x-- loop{m}  side 1 [3]", "0x1341, /* jmp x-- loop side 1 [3] */"),
+                (f"    jmp start{m}     side 0", "0x0000, /* jmp start side 0 */"),
+                (".wrap", "/* .wrap */")]
+        setup = [(".side_set 2", "/* .side_set 2 */"), (".sideset_base 16", "/* .sideset_base 16 */")]
+    return ([("#PIOSTART", f"static const unsigned short pio_program{m}[] = {{"),
+             (f".pio {pio}", f"/* .pio {pio} */"),
+             (f".sm {sm}", f"/* .sm {sm} */"),
+             (f".program prog{m}", f"/* .program prog{m} */"),
+             (".frequency 2000", "/* .frequency 2000 */")]
+            + setup + body + [("#PIOEND", "};")])
+
+
+def module(m):
+    """Lines of module m, exactly MODULE_LINES of them."""
+    lines = [(f"' ---- module {m} ----", f"// ---- module {m} ----"),
+             (f"#DEFINE FEATURE{m}", f"#define FEATURE{m}"),
+             (f"SUB Task{m}(a, b)", f"void task{m}(int a, int b) {{")]
+    lines += ifdef_block(m)
+    lines += ifndef_block(m)
+    if m % 5 == 2:
+        lines += include_line(m)
+    if m % 10 == 4:
+        lines += library_section(m)
+    if m % 10 == 8:
+        lines += block_comment(m)
+    if m % 10 in (0, 6):
+        lines += pio_block(m)
+    tail = [("END SUB", "}"), EMPTY]
+    n = m * MODULE_LINES
+    while len(lines) < MODULE_LINES - len(tail):
+        lines.append(filler_line(FILLER[len(lines) % len(FILLER)], n + len(lines)))
+    return lines + tail
+
+
+def program(line_count):
+    """The (MMBasic, C) pairs of a program of line_count lines."""
+    lines = header()
+    m = 0
+    while len(lines) + MODULE_LINES <= line_count:
+        lines += module(m)
+        m += 1
+    n = len(lines)
+    while len(lines) < line_count:
+        lines.append(filler_line(FILLER[len(lines) % len(FILLER)], n + len(lines)))
+    return lines[:line_count]
+
+
+def without_pio(lines):
+    """Every line of a PIO block becomes a code line."""
+    result, inside = [], False
+    for n, (basic, c) in enumerate(lines):
+        starts = basic.startswith("#PIOSTART")
+        inside = inside or starts
+        result.append(code_lines(n)[n % 8][0] if inside else basic)
+        if basic.startswith("#PIOEND"):
+            inside = False
+    return result
+
+
+def without_rules(lines):
+    return [f"' rule {b.split()[1]} left out" if b.startswith("#REPLACE") else b for b, _ in lines]
+
+
+def include_file(k):
+    pairs = [(f"' ---- inc{k}: shared routines ----", f"// ---- inc{k}: shared routines ----"),
+             (f"SUB Shared{k}(a)", f"void shared{k}(int a) {{")]
+    n = 1_000_000 + k * 100
+    while len(pairs) < INCLUDE_LINES - 2:
+        pairs.append(filler_line(FILLER[len(pairs) % len(FILLER)], n + len(pairs)))
+    return pairs + [("END SUB", "}"), EMPTY]
+
+
+def write_lines(path, lines):
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        out.write("".join(line + "\r\n" for line in lines))
+
+
+def write_c_lines(path, lines):
+    with open(path, "w", encoding="utf-8", newline="") as out:
+        out.write("".join(line + "\n" for line in lines))
+
+
+def write_inputs(folder, line_count):
+    pairs = program(line_count)
+    write_lines(os.path.join(folder, f"prog{line_count}.bas"), [b for b, _ in pairs])
+    write_lines(os.path.join(folder, f"prog{line_count}_nopio.bas"), without_pio(pairs))
+    write_lines(os.path.join(folder, f"prog{line_count}_norules.bas"), without_rules(pairs))
+    write_c_lines(os.path.join(folder, f"prog{line_count}.c"), [c for _, c in pairs])
+
+
+def write_include_files(folder):
+    for k in range(1, INCLUDE_FILES + 1):
+        pairs = include_file(k)
+        write_lines(os.path.join(folder, f"inc{k}.inc"), [b for b, _ in pairs])
+        write_c_lines(os.path.join(folder, f"inc{k}.h"), [c for _, c in pairs])
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    folder = argv[1]
+    sizes = [int(a) for a in argv[2:]] or list(DEFAULT_SIZES)
+    os.makedirs(folder, exist_ok=True)
+    write_include_files(folder)
+    for line_count in sizes:
+        write_inputs(folder, line_count)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
