@@ -1,5 +1,7 @@
 #include "preproc/conditionals.h"
 
+#include <algorithm>
+
 #include "driver/run.h"
 #include "preproc/option_directives.h"
 #include "preproc/text.h"
@@ -10,13 +12,24 @@ namespace {
 // The name a directive acts on: its second word, possibly empty.
 std::string directiveName(const Run& run) { return wordOf(normalizeSpaces(run.lineText), 2); }
 
-// The asterisks keep "AB" from matching "A"; an empty name matches "**".
+// The asterisks keep "AB" from matching "A"; an empty name matches "**". A name without
+// asterisks can only match between two neighbouring asterisks of the list, so the set of
+// those pieces answers it without a search through the list, which grows with the
+// program.
 bool isDefined(const Run& run, const std::string& name) {
-    return containsIgnoringCase(run.conditionals.defineList, "*" + name + "*");
+    const ConditionalState& state = run.conditionals;
+    if (!name.empty() && name.find('*') == std::string::npos) return state.definedPieces.contains(toLowerAscii(name));
+    return containsIgnoringCase(state.defineList, "*" + name + "*");
 }
 
 void handleDefine(Run& run) {
-    run.conditionals.defineList += "*" + directiveName(run) + "*";
+    ConditionalState& state = run.conditionals;
+    const std::string name = directiveName(run);
+    state.defineList += "*" + name + "*";
+    for (std::size_t start = 0, end; start <= name.size(); start = end + 1) {
+        end = std::min(name.find('*', start), name.size());
+        state.definedPieces.insert(toLowerAscii(std::string_view(name).substr(start, end - start)));
+    }
     commentOutLine(run);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace corvane {
@@ -13,6 +14,9 @@ struct Run;
 struct ConditionalState {
     // Every defined name wrapped in asterisks, as in "*DEBUG**FAST*"; it only grows.
     std::string defineList;
+    // The text between each two neighbouring asterisks of the list, in lower case: the
+    // defined names, or the pieces of those that hold asterisks.
+    std::unordered_set<std::string> definedPieces;
     // One flag per open level, level 0 first; the last is the current level. Blocks
     // nest as deep as the source goes.
     std::vector<bool> levelActive{true};
