@@ -64,12 +64,9 @@ Occurrences sitesOfPass(std::string_view text, const Occurrences& found, std::si
     return sites;
 }
 
-// Puts `to` in place of the word at every site and keeps `found` true to the new text:
-// an occurrence clear of every site moves with the text, and the stretch around each
-// replacement is searched again, since the occurrences there may have gone or come.
-void replaceSites(std::string& text, Occurrences& found, const Occurrences& sites, std::string_view from,
-                  std::string_view to) {
-    const std::size_t length = from.size();
+// The text with `to` in place of the word at every site, the sites in ascending order.
+std::string withSitesReplaced(const std::string& text, const Occurrences& sites, std::size_t length,
+                              std::string_view to) {
     std::string result;
     result.reserve(text.size() + sites.size() * to.size());
     std::size_t start = 0;
@@ -79,6 +76,16 @@ void replaceSites(std::string& text, Occurrences& found, const Occurrences& site
         start = at + length;
     }
     result.append(text, start);
+    return result;
+}
+
+// Puts `to` in place of the word at every site and keeps `found` true to the new text:
+// an occurrence clear of every site moves with the text, and the stretch around each
+// replacement is searched again, since the occurrences there may have gone or come.
+void replaceSites(std::string& text, Occurrences& found, const Occurrences& sites, std::string_view from,
+                  std::string_view to) {
+    const std::size_t length = from.size();
+    std::string result = withSitesReplaced(text, sites, length, to);
 
     Occurrences updated;
     std::size_t sitesBefore = 0;  // sites that end at or before the occurrence
@@ -99,15 +106,46 @@ void replaceSites(std::string& text, Occurrences& found, const Occurrences& site
     found = std::move(updated);
 }
 
+// A word without delimiters is replaced only where it is a whole word between two
+// delimiters, and the delimiters stay; unless the word comes back in `to`, no pass can
+// then make or take a site of another pass, nor move a site next to another one.
+bool passesAreIndependent(std::string_view from, std::string_view to) {
+    return from.find_first_of(tokenDelimiters) == none && findIgnoringCase(to, from) == none;
+}
+
+// The sites of every pass, each pass picking its own from the text as it is: right for
+// a rule whose passes are independent.
+Occurrences sitesOfEveryPass(std::string_view text, const Occurrences& found, std::size_t length) {
+    std::vector<std::pair<std::size_t, std::size_t>> byPass;  // (pass, position), in the order passes run
+    for (std::size_t at : found)
+        if (std::size_t pass = passOf(text, at, length); pass != none) byPass.emplace_back(pass, at);
+    std::sort(byPass.begin(), byPass.end());
+    Occurrences sites;
+    std::size_t pass = none, lastSite = 0;
+    for (auto [occurrencePass, at] : byPass) {
+        if (occurrencePass == pass && at < lastSite + length + 2) continue;  // as in sitesOfPass
+        pass = occurrencePass;
+        lastSite = at;
+        sites.push_back(at);
+    }
+    std::sort(sites.begin(), sites.end());
+    return sites;
+}
+
 }  // namespace
 
 // Only the passes that find something are run, on the occurrences of the word found once
 // and kept up to date, so a rule costs about one search of the text however many pairs
-// of delimiters there are.
+// of delimiters there are; when the passes are independent, one rebuild of the text
+// makes them all.
 std::string replaceDelimitedWord(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
     Occurrences found;
     findOccurrences(text, from, 0, text.size(), found);
+    if (passesAreIndependent(from, to)) {
+        Occurrences sites = sitesOfEveryPass(text, found, from.size());
+        return sites.empty() ? text : withSitesReplaced(text, sites, from.size(), to);
+    }
     for (std::size_t pass = nextPass(text, found, from.size(), 0); pass != none;
          pass = nextPass(text, found, from.size(), pass + 1))
         replaceSites(text, found, sitesOfPass(text, found, from.size(), pass), from, to);
