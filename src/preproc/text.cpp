@@ -1,6 +1,7 @@
 #include "preproc/text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace corvane {
@@ -21,16 +22,35 @@ std::string toUpperAscii(std::string_view text) {
     return upper;
 }
 
+// The first place from `from` to `last` that holds c; npos when there is none.
+static std::size_t nextPlaceOf(std::string_view text, char c, std::size_t from, std::size_t last) {
+    if (from > last) return std::string_view::npos;
+    const void* at = std::memchr(text.data() + from, c, last - from + 1);
+    return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+}
+
+static bool equalIgnoringCase(const char* text, std::string_view key) {
+    for (std::size_t k = 0; k < key.size(); ++k)
+        if (lowerAscii(text[k]) != lowerAscii(key[k])) return false;
+    return true;
+}
+
+// memchr finds the places of the key's first character, in each of its letter cases;
+// the next place of each case is kept until the search has passed it.
 std::size_t findIgnoringCase(std::string_view text, std::string_view key, std::size_t from) {
-    if (key.empty()) return from <= text.size() ? from : std::string_view::npos;
-    const char first = lowerAscii(key[0]);
-    for (std::size_t i = from; i + key.size() <= text.size(); ++i) {
-        if (lowerAscii(text[i]) != first) continue;
-        std::size_t k = 1;
-        while (k < key.size() && lowerAscii(text[i + k]) == lowerAscii(key[k])) ++k;
-        if (k == key.size()) return i;
+    constexpr std::size_t none = std::string_view::npos;
+    if (key.empty()) return from <= text.size() ? from : none;
+    if (key.size() > text.size()) return none;
+    const std::size_t last = text.size() - key.size();  // the last place a match can start
+    const char cases[2] = {lowerAscii(key[0]), upperAscii(key[0])};
+    std::size_t next[2] = {nextPlaceOf(text, cases[0], from, last),
+                           cases[1] == cases[0] ? none : nextPlaceOf(text, cases[1], from, last)};
+    for (;;) {
+        const int k = next[0] <= next[1] ? 0 : 1;
+        const std::size_t at = next[k];
+        if (at == none || equalIgnoringCase(text.data() + at + 1, key.substr(1))) return at;
+        next[k] = nextPlaceOf(text, cases[k], at + 1, last);
     }
-    return std::string_view::npos;
 }
 
 bool containsIgnoringCase(std::string_view text, std::string_view key) {
@@ -44,7 +64,7 @@ std::string_view withoutLeadingSpaces(std::string_view text) {
 
 bool beginsWith(std::string_view text, std::string_view key) {
     std::string_view trimmed = withoutLeadingSpaces(text);
-    return trimmed.size() >= key.size() && findIgnoringCase(trimmed.substr(0, key.size()), key) == 0;
+    return trimmed.size() >= key.size() && equalIgnoringCase(trimmed.data(), key);
 }
 
 std::string normalizeSpaces(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace corvane {
@@ -42,6 +43,26 @@ TEST(FindIgnoringCase, FoldsAsciiLettersOnly) {
     EXPECT_EQ(findIgnoringCase("x ''TARGET y", "''target "), 2u);
     EXPECT_EQ(findIgnoringCase("\xC3\x84target", "\xC3\xA4target"), std::string::npos);
     EXPECT_EQ(findIgnoringCase("abc", "abcd"), std::string::npos);
+}
+
+// The search against a plain one that tries every place, on random texts in which the
+// key's first letter comes in both cases, near misses abound and matches meet the ends.
+TEST(FindIgnoringCase, SameAsTryingEveryPlace) {
+    const auto everyPlace = [](std::string_view text, std::string_view key, std::size_t from) {
+        for (std::size_t i = from; i + key.size() <= text.size(); ++i)
+            if (toLowerAscii(text.substr(i, key.size())) == toLowerAscii(key)) return i;
+        return std::string::npos;
+    };
+    std::mt19937 random(5122023);
+    const std::string alphabet = "aAbB+ \x84\xA4";
+    const std::vector<std::string> keys = {"a", "A", "ab", "aB", "Ba", "aab", "+a", "+", "a+ b", "\xA4"};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(std::uniform_int_distribution<std::size_t>(0, 12)(random), ' ');
+        for (char& c : text) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        const std::string& key = keys[round % keys.size()];
+        const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size() + 1)(random);
+        ASSERT_EQ(findIgnoringCase(text, key, from), everyPlace(text, key, from)) << text << " / " << key << " from " << from;
+    }
 }
 
 TEST(DropLastCharacters, CountsCodePointsAndLoneBytes) {
