@@ -1,7 +1,11 @@
 #include "preproc/replace.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <span>
+#include <unordered_map>
 #include <utility>
 
 #include "driver/run.h"
@@ -64,16 +68,27 @@ Occurrences sitesOfPass(std::string_view text, const Occurrences& found, std::si
     return sites;
 }
 
-// The text with `to` in place of the word at every site, the sites in ascending order.
-std::string withSitesReplaced(const std::string& text, const Occurrences& sites, std::size_t length,
-                              std::string_view to) {
+// A place where the word of a rule gives way to its replacement, and the pass that
+// replaces it there.
+struct Site {
+    std::uint32_t rule;  // in the rules being made
+    std::uint32_t pass;
+    std::size_t at;
+    auto operator<=>(const Site&) const = default;
+};
+
+// The text with the word of its rule replaced at every site, the sites in ascending
+// order and apart.
+std::string withReplacements(const std::string& text, const std::vector<Site>& sites,
+                             std::span<const ReplaceRule> rules) {
+    std::size_t size = text.size();
+    for (const Site& site : sites) size = size - rules[site.rule].from.size() + rules[site.rule].to.size();
     std::string result;
-    result.reserve(text.size() + sites.size() * to.size());
+    result.reserve(size);
     std::size_t start = 0;
-    for (std::size_t at : sites) {
-        result.append(text, start, at - start);
-        result.append(to);
-        start = at + length;
+    for (const Site& site : sites) {
+        result.append(text, start, site.at - start).append(rules[site.rule].to);
+        start = site.at + rules[site.rule].from.size();
     }
     result.append(text, start);
     return result;
@@ -82,10 +97,12 @@ std::string withSitesReplaced(const std::string& text, const Occurrences& sites,
 // Puts `to` in place of the word at every site and keeps `found` true to the new text:
 // an occurrence clear of every site moves with the text, and the stretch around each
 // replacement is searched again, since the occurrences there may have gone or come.
-void replaceSites(std::string& text, Occurrences& found, const Occurrences& sites, std::string_view from,
-                  std::string_view to) {
+void replaceSites(std::string& text, Occurrences& found, const Occurrences& sites, const ReplaceRule& rule) {
+    const std::string_view from = rule.from, to = rule.to;
     const std::size_t length = from.size();
-    std::string result = withSitesReplaced(text, sites, length, to);
+    std::vector<Site> ofThisPass;
+    for (std::size_t at : sites) ofThisPass.push_back({0, 0, at});
+    std::string result = withReplacements(text, ofThisPass, {&rule, 1});
 
     Occurrences updated;
     std::size_t sitesBefore = 0;  // sites that end at or before the occurrence
@@ -113,23 +130,72 @@ bool passesAreIndependent(std::string_view from, std::string_view to) {
     return from.find_first_of(tokenDelimiters) == none && findIgnoringCase(to, from) == none;
 }
 
-// The sites of every pass, each pass picking its own from the text as it is: right for
-// a rule whose passes are independent.
-Occurrences sitesOfEveryPass(std::string_view text, const Occurrences& found, std::size_t length) {
-    std::vector<std::pair<std::size_t, std::size_t>> byPass;  // (pass, position), in the order passes run
-    for (std::size_t at : found)
-        if (std::size_t pass = passOf(text, at, length); pass != none) byPass.emplace_back(pass, at);
-    std::sort(byPass.begin(), byPass.end());
-    Occurrences sites;
-    std::size_t pass = none, lastSite = 0;
-    for (auto [occurrencePass, at] : byPass) {
-        if (occurrencePass == pass && at < lastSite + length + 2) continue;  // as in sitesOfPass
-        pass = occurrencePass;
-        lastSite = at;
-        sites.push_back(at);
+// Whether a rule can be made in the same rebuild as the rules of `group`, which come
+// just before it: its passes are independent, no rule of the group has its word, and
+// none puts its word back. Then the rules replace different whole words, which none of
+// them makes or takes, between delimiters that stay: each finds in the text as it was
+// before the group the sites it would find after the rules before it.
+bool joinsGroup(std::span<const ReplaceRule> group, const ReplaceRule& rule) {
+    if (!passesAreIndependent(rule.from, rule.to)) return false;
+    const std::string word = toLowerAscii(rule.from);
+    for (const ReplaceRule& earlier : group)
+        if (toLowerAscii(earlier.from) == word || containsIgnoringCase(earlier.to, word)) return false;
+    return true;
+}
+
+// How many rules from the first on can be made in one rebuild; 0 when not even the first.
+std::size_t groupLength(std::span<const ReplaceRule> rules) {
+    std::size_t count = 0;
+    while (count < rules.size() && joinsGroup(rules.first(count), rules[count])) ++count;
+    return count;
+}
+
+bool isDelimiter(char c) {
+    static const std::array<bool, 256> delimiters = [] {
+        std::array<bool, 256> table{};
+        for (char d : tokenDelimiters) table[static_cast<unsigned char>(d)] = true;
+        return table;
+    }();
+    return delimiters[static_cast<unsigned char>(c)];
+}
+
+// The whole words of the text, between two delimiters, that are the word of a rule of
+// the group, each with the pass that would replace it.
+std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRule> group) {
+    std::unordered_map<std::string, std::uint32_t> ruleOfWord;  // by the word in lower case
+    std::size_t shortest = none, longest = 0;
+    for (std::uint32_t i = 0; i < group.size(); ++i) {
+        ruleOfWord.emplace(toLowerAscii(group[i].from), i);
+        shortest = std::min(shortest, group[i].from.size());
+        longest = std::max(longest, group[i].from.size());
     }
+    std::vector<Site> words;
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+        for (end = start; end < text.size() && !isDelimiter(text[end]);) ++end;
+        const std::size_t length = end - start;
+        if (start == 0 || end == text.size() || length < shortest || length > longest) continue;
+        auto hit = ruleOfWord.find(toLowerAscii(text.substr(start, length)));
+        if (hit != ruleOfWord.end())
+            words.push_back({hit->second, static_cast<std::uint32_t>(passOf(text, start, length)), start});
+    }
+    return words;
+}
+
+// The rules of a group in one rebuild. Each rule takes its sites pass by pass, and a
+// pass passes over a word that shares a delimiter with its site before, as sitesOfPass.
+std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
+    std::vector<Site> sites = wholeWordsOf(text, group);
     std::sort(sites.begin(), sites.end());
-    return sites;
+    std::size_t kept = 0;
+    for (const Site& site : sites) {
+        const Site* last = kept > 0 ? &sites[kept - 1] : nullptr;
+        const bool samePass = last != nullptr && last->rule == site.rule && last->pass == site.pass;
+        if (!samePass || site.at >= last->at + group[site.rule].from.size() + 2) sites[kept++] = site;
+    }
+    if (kept == 0) return text;
+    sites.resize(kept);
+    std::sort(sites.begin(), sites.end(), [](const Site& a, const Site& b) { return a.at < b.at; });
+    return withReplacements(text, sites, group);
 }
 
 }  // namespace
@@ -140,15 +206,13 @@ Occurrences sitesOfEveryPass(std::string_view text, const Occurrences& found, st
 // makes them all.
 std::string replaceDelimitedWord(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
+    const ReplaceRule rule{std::string(from), std::string(to)};
+    if (passesAreIndependent(from, to)) return replaceGroup(std::move(text), {&rule, 1});
     Occurrences found;
     findOccurrences(text, from, 0, text.size(), found);
-    if (passesAreIndependent(from, to)) {
-        Occurrences sites = sitesOfEveryPass(text, found, from.size());
-        return sites.empty() ? text : withSitesReplaced(text, sites, from.size(), to);
-    }
     for (std::size_t pass = nextPass(text, found, from.size(), 0); pass != none;
          pass = nextPass(text, found, from.size(), pass + 1))
-        replaceSites(text, found, sitesOfPass(text, found, from.size(), pass), from, to);
+        replaceSites(text, found, sitesOfPass(text, found, from.size(), pass), rule);
     return text;
 }
 
@@ -165,9 +229,20 @@ bool takeReplaceDirective(Run& run) {
     return true;
 }
 
+// Rules one after another, each on the result of the one before; a run of rules that
+// cannot meet is made in one rebuild of the output.
 void applyReplaceRules(Run& run) {
     std::string& output = run.state.outputText;
-    for (const ReplaceRule& rule : run.replace.rules) output = replaceDelimitedWord(std::move(output), rule.from, rule.to);
+    for (std::span<const ReplaceRule> rules = run.replace.rules; !rules.empty();) {
+        std::size_t count = groupLength(rules);
+        if (count > 0) {
+            output = replaceGroup(std::move(output), rules.first(count));
+        } else {
+            output = replaceDelimitedWord(std::move(output), rules[0].from, rules[0].to);
+            count = 1;
+        }
+        rules = rules.subspan(count);
+    }
 }
 
 void forgetReplaceRules(Run& run) { run.replace.rules.clear(); }

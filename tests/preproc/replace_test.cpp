@@ -193,6 +193,34 @@ TEST(ReplaceDirective, RulesApplyInOrderOfRegistration) {
     EXPECT_EQ(harness.run.state.outputText, "'#REPLACE C C\r\n'#REPLACE C C\r\nx = C\r\n");
 }
 
+// All the rules against one rule after another, each a pass per pair of delimiters, on
+// random rule lists and texts. The words and replacements are chosen so that rules share
+// words, bring back each other's words, meet at shared delimiters and mix whole words with
+// words that hold delimiters, which breaks a run of rules into several rebuilds.
+TEST(ReplaceDirective, RulesTogetherSameAsOneAfterAnother) {
+    std::mt19937 random(19012023);
+    const std::vector<std::string> froms = {"A", "a", "B", "AB", "I", "x", "A+", "Ab"};
+    const std::vector<std::string> tos = {"", "B", "b", "A", "C", "x y", "(AB)", "I+1", "+", "XA", "ab"};
+    const std::vector<std::string> pieces = {"A", "a", "B", "AB", "Ab", "I", "x", "C", "+", " ", " ", " ", "(",
+                                             ")", "\r\n", "$", ".", "A A"};
+    const auto number = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    for (int round = 0; round < 3000; ++round) {
+        LineHarness harness(Mode::Halyard);
+        std::string text;
+        for (std::size_t i = number(30); i > 0; --i) text += pieces[number(pieces.size())];
+        std::string expected = text, shown;
+        for (std::size_t i = number(5) + 1; i > 0; --i) {
+            ReplaceRule rule{froms[number(froms.size())], tos[number(tos.size())]};
+            expected = replaceInEveryPass(expected, rule.from, rule.to);
+            shown += visible(rule.from) + " -> " + visible(rule.to) + ", ";
+            harness.run.replace.rules.push_back(rule);
+        }
+        harness.run.state.outputText = text;
+        applyReplaceRules(harness.run);
+        ASSERT_EQ(harness.run.state.outputText, expected) << shown << "in " << visible(text);
+    }
+}
+
 // A whole run in memory, source /src/prog.bas, host folder /host/.
 struct WholeRun {
     WholeRun() {
