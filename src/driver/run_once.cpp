@@ -68,6 +68,7 @@ void readSource(Run& run) {
     for (;;) {
         if (sourceAtEnd(run) || state.endCodeSeen) {
             if (startSecondReadingIfPending(run)) continue;
+            closeSource(run);
             return;
         }
         readSourceLine(run);

@@ -45,8 +45,8 @@ void processSourceLine(Run& run) {
 }
 
 void restartReading(Run& run, bool keepLine) {
+    std::string().swap(run.state.outputText);  // its memory goes before the source is read again
     openSource(run);
-    run.state.outputText.clear();
     clearLineMap(run);
     forgetReplaceRules(run);
     resetPioReading(run);
