@@ -1,5 +1,7 @@
 #include "driver/run_once.h"
 
+#include <malloc.h>
+
 #include "driver/delivery.h"
 #include "driver/fatal.h"
 #include "driver/paths.h"
@@ -100,9 +102,16 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     return errorsReported;
 }
 
+// Blocks of 128 KiB and more are mapped on their own and given back when freed. By
+// default glibc raises that threshold to the largest block freed so far (up to 32 MiB):
+// when the source is read again, the growing buffer then leaves each of its steps
+// behind in the heap: nearly the size of the source again, at the peak of the run.
+void keepLargeBlocksMapped() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+
 }  // namespace
 
 int runOnce(Platform& platform, const std::vector<std::string>& args) {
+    keepLargeBlocksMapped();
     Run run(platform);
     try {
         return runPhases(run, args) > 0 ? 2 : 0;
