@@ -124,10 +124,12 @@ std::string dropLastCharacters(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, starts[starts.size() - n]));
 }
 
+// A plain loop finds the line end: find_first_of would call memchr on the two line end
+// characters for every character of the line.
 bool nextLine(std::string_view text, std::size_t& pos, std::string& line) {
     if (pos >= text.size()) return false;
-    std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = text.size();
+    std::size_t end = pos;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     line.assign(text, pos, end - pos);
     bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
     pos = end < text.size() ? end + (crLf ? 2 : 1) : end;

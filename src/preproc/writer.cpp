@@ -79,7 +79,7 @@ void writeTillerLine(Run& run, std::string_view line, std::string_view trimmed) 
 
 }  // namespace
 
-void writeOutputLine(Run& run, const std::string& line) {
+void writeOutputLine(Run& run, std::string_view line) {
     if (!isLevelActive(run)) return;
     std::string_view trimmed = withoutLeadingSpaces(line);
     if (!run.state.tillerMode) writeHalyardLine(run, line, trimmed);
@@ -91,7 +91,7 @@ void flushLineText(Run& run) {
     std::string& text = run.lineText;
     std::size_t start = 0;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        writeOutputLine(run, text.substr(start, end + 2 - start));
+        writeOutputLine(run, std::string_view(text).substr(start, end + 2 - start));
     text.erase(0, start);
 }
 

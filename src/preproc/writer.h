@@ -1,7 +1,7 @@
 // The output writer: the comment rules of each run mode and the line map.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -11,7 +11,7 @@ struct Run;
 // the last CR LF stays in lineText.
 void flushLineText(Run& run);
 // Applies the rules of the run mode to one line ending in CR LF.
-void writeOutputLine(Run& run, const std::string& line);
+void writeOutputLine(Run& run, std::string_view line);
 // Empties the line map when the reading starts over (Tiller mode).
 void clearLineMap(Run& run);
 
