@@ -150,6 +150,14 @@ std::size_t groupLength(std::span<const ReplaceRule> rules) {
     return count;
 }
 
+std::vector<Site> wholeWordsOfRule(std::string_view text, std::string_view word) {
+    std::vector<Site> words;
+    for (std::size_t at = findIgnoringCase(text, word); at != none; at = findIgnoringCase(text, word, at + 1))
+        if (std::size_t pass = passOf(text, at, word.size()); pass != none)
+            words.push_back({0, static_cast<std::uint32_t>(pass), at});
+    return words;
+}
+
 bool isDelimiter(char c) {
     static const std::array<bool, 256> delimiters = [] {
         std::array<bool, 256> table{};
@@ -160,8 +168,11 @@ bool isDelimiter(char c) {
 }
 
 // The whole words of the text, between two delimiters, that are the word of a rule of
-// the group, each with the pass that would replace it.
+// the group, each with the pass that would replace it. A rule alone searches for its
+// word, which memchr makes quick; a group looks every word of the text up among its
+// rules.
 std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRule> group) {
+    if (group.size() == 1) return wholeWordsOfRule(text, group[0].from);
     std::unordered_map<std::string, std::uint32_t> ruleOfWord;  // by the word in lower case
     std::size_t shortest = none, longest = 0;
     for (std::uint32_t i = 0; i < group.size(); ++i) {
