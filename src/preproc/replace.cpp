@@ -74,7 +74,6 @@ struct Site {
     std::uint32_t rule;  // in the rules being made
     std::uint32_t pass;
     std::size_t at;
-    auto operator<=>(const Site&) const = default;
 };
 
 // The text with the word of its rule replaced at every site, the sites in ascending
@@ -192,20 +191,22 @@ std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRul
     return words;
 }
 
-// The rules of a group in one rebuild. Each rule takes its sites pass by pass, and a
-// pass passes over a word that shares a delimiter with its site before, as sitesOfPass.
+// The rules of a group in one rebuild. Each pass of each rule takes its sites from left
+// to right and passes over a word that shares a delimiter with its site before, as
+// sitesOfPass; the words come in the order of the text, so the sites do too.
 std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
     std::vector<Site> sites = wholeWordsOf(text, group);
-    std::sort(sites.begin(), sites.end());
+    const std::size_t passCount = tokenDelimiters.size() * tokenDelimiters.size();
+    std::vector<std::size_t> lastSite(group.size() * passCount, none);  // of each pass of each rule
     std::size_t kept = 0;
     for (const Site& site : sites) {
-        const Site* last = kept > 0 ? &sites[kept - 1] : nullptr;
-        const bool samePass = last != nullptr && last->rule == site.rule && last->pass == site.pass;
-        if (!samePass || site.at >= last->at + group[site.rule].from.size() + 2) sites[kept++] = site;
+        std::size_t& last = lastSite[site.rule * passCount + site.pass];
+        if (last != none && site.at < last + group[site.rule].from.size() + 2) continue;
+        last = site.at;
+        sites[kept++] = site;
     }
     if (kept == 0) return text;
     sites.resize(kept);
-    std::sort(sites.begin(), sites.end(), [](const Site& a, const Site& b) { return a.at < b.at; });
     return withReplacements(text, sites, group);
 }
 
