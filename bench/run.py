@@ -61,7 +61,7 @@ def environment(args):
 
 def spawn(argv, stdout_path, env):
     """Runs argv with no shell, standard input and error on /dev/null; returns (wall
-    seconds, CPU seconds, peak KiB, exit status)."""
+    seconds, (user, system) CPU seconds, peak KiB, exit status)."""
     program = argv[0] if os.path.isabs(argv[0]) else shutil.which(argv[0], path=env["PATH"])
     with open(os.devnull, "r+b") as null, open(stdout_path, "wb") as stdout:
         actions = [(os.POSIX_SPAWN_DUP2, null.fileno(), 0), (os.POSIX_SPAWN_DUP2, stdout.fileno(), 1),
@@ -70,7 +70,7 @@ def spawn(argv, stdout_path, env):
         pid = os.posix_spawn(program, argv, env, file_actions=actions)
         _, status, usage = os.wait4(pid, 0)
         wall = time.perf_counter() - start
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, os.waitstatus_to_exitcode(status)
+    return wall, (usage.ru_utime, usage.ru_stime), usage.ru_maxrss, os.waitstatus_to_exitcode(status)
 
 
 def peak_memory(argv, stdout_path, env, scratch):
@@ -97,24 +97,30 @@ def prepare(args):
 
 
 def measure(args):
-    """{size: {command: {"wall": [...], "cpu": [...], "peak": [...], "status": s}}, and under
-    "_output_bytes" the output size of each corvane command}."""
+    """{size: {command: {"wall": [...], "user": [...], "system": [...], "peak": [...],
+    "status": s}, "_output_bytes": {corvane command: bytes}}}. Every round runs every
+    command of every size once, so that the machine getting slower or faster over the
+    minutes of the run touches all of them alike."""
     env = environment(args)
-    results = {}
-    for n in args.sizes:
-        cmds = commands_for(n, args)
-        runs = {name: {"wall": [], "cpu": [], "peak": [], "status": None} for name, *_ in cmds}
-        runs["_output_bytes"] = warm_up(cmds, runs, env)
-        for round_ in range(args.runs):
-            print(f"{n} lines: round {round_ + 1} of {args.runs}", file=sys.stderr)
+    plan = {n: commands_for(n, args) for n in args.sizes}
+    results = {n: {name: {"wall": [], "user": [], "system": [], "peak": [], "status": None} for name, *_ in cmds}
+               for n, cmds in plan.items()}
+    for n, cmds in plan.items():
+        results[n]["_output_bytes"] = warm_up(cmds, results[n], env)
+    for round_ in range(args.runs):
+        print(f"round {round_ + 1} of {args.runs}", file=sys.stderr)
+        for n, cmds in plan.items():
             for name, argv, out in cmds:
-                wall, cpu, _, status = spawn(argv, out, env)
-                runs[name]["wall"].append(wall)
-                runs[name]["cpu"].append(cpu)
-                runs[name]["status"] = status
-            for name, argv, out in cmds if round_ < args.memory_runs else []:
-                runs[name]["peak"].append(peak_memory(argv, out, env, args.work))
-        results[n] = runs
+                os.sync()  # no writing back of earlier outputs during the run
+                wall, (user, system), _, status = spawn(argv, out, env)
+                runs = results[n][name]
+                runs["wall"].append(wall)
+                runs["user"].append(user)
+                runs["system"].append(system)
+                runs["status"] = status
+        for n, cmds in plan.items() if round_ < args.memory_runs else []:
+            for name, argv, out in cmds:
+                results[n][name]["peak"].append(peak_memory(argv, out, env, args.work))
     return results
 
 
@@ -133,8 +139,15 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def ratio(results, a, b):
+    """Wall time of a over that of b, each a (size, command): the median of the ratios
+    within a round, which the machine's pace from one round to the next does not move."""
+    return median([x / y for x, y in zip(results[a[0]][a[1]]["wall"], results[b[0]][b[1]]["wall"])])
+
+
 def summary(results, sizes):
-    """Per size and command: median wall, spread, median cpu, peak memory."""
+    """Per size and command: median wall time and its spread, median user and system
+    time, median peak memory."""
     table = {}
     for n in sizes:
         table[n] = {}
@@ -144,7 +157,8 @@ def summary(results, sizes):
             walls = data["wall"]
             table[n][name] = {
                 "wall": median(walls), "min": min(walls), "max": max(walls),
-                "cpu": median(data["cpu"]), "peak": median([p for p in data["peak"] if p]),
+                "user": median(data["user"]), "system": median(data["system"]),
+                "peak": median([p for p in data["peak"] if p]),
                 "status": data["status"],
             }
     return table
@@ -159,36 +173,35 @@ def ms(seconds):
 
 
 def timing_table(table, sizes):
-    lines = ["| lines | command | wall ms, median | spread (min-max) | CPU ms, median | peak memory MiB | exit |",
-             "|---:|---|---:|---:|---:|---:|---:|"]
+    lines = ["| lines | command | wall ms, median | spread (min-max) | user ms | system ms | peak memory MiB | exit |",
+             "|---:|---|---:|---:|---:|---:|---:|---:|"]
     for n in sizes:
         for name in command_names():
             t = table[n][name]
-            lines.append(f"| {n:,} | {name} | {ms(t['wall'])} | {ms(t['min'])}-{ms(t['max'])} | {ms(t['cpu'])} "
-                         f"| {t['peak'] / 1024:.1f} | {t['status']} |")
+            lines.append(f"| {n:,} | {name} | {ms(t['wall'])} | {ms(t['min'])}-{ms(t['max'])} | {ms(t['user'])} "
+                         f"| {ms(t['system'])} | {t['peak'] / 1024:.1f} | {t['status']} |")
     return lines
 
 
-def ratio_table(table, sizes):
+def ratio_table(results, sizes):
     names = [name for name, *_ in CORVANE_COMMANDS]
     lines = ["| lines | " + " | ".join(f"{name} / cat | {name} / cpp" for name in names) + " |",
              "|---:|" + "---:|---:|" * len(names)]
     for n in sizes:
         cells = []
         for name in names:
-            wall = table[n][name]["wall"]
-            cells.append(f"{wall / table[n][CAT]['wall']:.1f}")
-            cells.append(f"{wall / table[n][CPP]['wall']:.2f}")
+            cells.append(f"{ratio(results, (n, name), (n, CAT)):.1f}")
+            cells.append(f"{ratio(results, (n, name), (n, CPP)):.2f}")
         lines.append(f"| {n:,} | " + " | ".join(cells) + " |")
     return lines
 
 
-def growth_table(table, sizes):
+def growth_table(results, sizes):
     steps = [(a, b) for a, b in zip(sizes, sizes[1:]) if b == 10 * a]
     lines = ["| command | " + " | ".join(f"{a:,} to {b:,}" for a, b in steps) + " |",
              "|---|" + "---:|" * len(steps)]
     for name in command_names():
-        cells = [f"{table[b][name]['wall'] / table[a][name]['wall']:.1f}x" for a, b in steps]
+        cells = [f"{ratio(results, (b, name), (a, name)):.1f}x" for a, b in steps]
         lines.append(f"| {name} | " + " | ".join(cells) + " |")
     return lines
 
@@ -214,7 +227,7 @@ def targets(table, results, sizes):
     steps = [(a, b) for a, b in zip(sizes, sizes[1:]) if b == 10 * a and a >= 10_000]
     for name, *_ in CORVANE_COMMANDS:
         for a, b in steps:
-            g = table[b][name]["wall"] / table[a][name]["wall"]
+            g = ratio(results, (b, name), (a, name))
             checks.append((f"{name}: {a:,} to {b:,} lines costs at most 11x", f"{g:.1f}x", g <= 11))
     base = sizes[0]
     for n in sizes[1:]:
@@ -224,10 +237,9 @@ def targets(table, results, sizes):
             checks.append((f"{name}, {n:,} lines: peak memory at most 4x the output + the {base:,}-line peak",
                            f"{above / output:.2f}x", above <= 4 * output))
     if 100_000 in table:
-        t = table[100_000]
         for name, limit, against in [("Halyard, no PIO", 1.5, CPP), ("Halyard", 3.0, CPP),
                                      ("Halyard", 2.0, "Halyard, no rules")]:
-            r = t[name]["wall"] / t[against]["wall"]
+            r = ratio(results, (100_000, name), (100_000, against))
             checks.append((f"100,000 lines: {name} at most {limit}x {against}", f"{r:.2f}x", r <= limit))
     return checks
 
@@ -281,11 +293,13 @@ def report(table, results, args, micro, command_line):
     checks = targets(table, results, sizes)
     parts = [RESULTS_START, "",
              f"Produced by `{command_line}` on {time.strftime('%Y-%m-%d')}: {machine()}. "
-             f"Medians of {args.runs} runs of each command, the commands alternating; peak memory is the median "
-             f"of {args.memory_runs} runs under `/usr/bin/time -v`.", "",
+             f"{args.runs} rounds, each running every command of every size once, in turn; times are medians "
+             f"over the rounds, ratios and growth factors medians of the ratios within a round; user and system "
+             f"time from `wait4`; peak memory is the median of {args.memory_runs} runs under `/usr/bin/time -v`.",
+             "",
              "### Targets", ""] + targets_table(checks)
-    parts += ["", "### Ratios of wall time (median): corvane / cat and corvane / cpp -P", ""] + ratio_table(table, sizes)
-    parts += ["", "### Growth of wall time per ten times more lines", ""] + growth_table(table, sizes)
+    parts += ["", "### Ratios of wall time: corvane / cat and corvane / cpp -P", ""] + ratio_table(results, sizes)
+    parts += ["", "### Growth of wall time per ten times more lines", ""] + growth_table(results, sizes)
     parts += ["", "### Peak memory against the output size", ""] + memory_table(table, results, sizes)
     parts += ["", "### Every command", ""] + timing_table(table, sizes)
     if args.plot:
@@ -313,7 +327,7 @@ def write_markdown(path, section):
 
 def parse(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--runs", type=int, default=5, help="timed runs of each command (default 5)")
+    parser.add_argument("--runs", type=int, default=7, help="timed runs of each command (default 7)")
     parser.add_argument("--memory-runs", type=int, default=3, help="runs under /usr/bin/time -v (default 3)")
     parser.add_argument("--sizes", type=int, nargs="+", default=list(generate.DEFAULT_SIZES))
     parser.add_argument("--corvane", default=os.path.join(ROOT, "build-bench", "corvane"))
