@@ -29,15 +29,15 @@ void handlePiDirective(Run& run) {
 }  // namespace
 
 void handleTargetLine(Run& run) {
-    std::string t(withoutLeadingSpaces(run.lineText));
+    std::string_view t = withoutLeadingSpaces(run.lineText);  // a view: most lines are no 'target line
     if (!containsIgnoringCase(t, "'target ") || containsIgnoringCase(t, "''target ")) return;
     DirectiveOptions& options = run.directives;
-    run.lineText = t + "\r\n";
+    if (containsIgnoringCase(t, " winbasic\\")) options.winBasic = true;
+    if (containsIgnoringCase(t, " autorun")) options.autoRun = true;
+    run.lineText = std::string(t) + "\r\n";
     options.targetLine = run.lineText;
     options.targetLinePending = true;
     options.targetFound = true;
-    if (containsIgnoringCase(t, " winbasic\\")) options.winBasic = true;
-    if (containsIgnoringCase(t, " autorun")) options.autoRun = true;
 }
 
 void applyPlatformDirectives(Run& run) {
