@@ -63,10 +63,10 @@ def spawn(argv, stdout_path, env):
     """Runs argv with no shell, standard input and error on /dev/null; returns (wall
     seconds, (user, system) CPU seconds, peak KiB, exit status)."""
     program = argv[0] if os.path.isabs(argv[0]) else shutil.which(argv[0], path=env["PATH"])
+    start = time.perf_counter()  # before the output is truncated, which is part of cat's work
     with open(os.devnull, "r+b") as null, open(stdout_path, "wb") as stdout:
         actions = [(os.POSIX_SPAWN_DUP2, null.fileno(), 0), (os.POSIX_SPAWN_DUP2, stdout.fileno(), 1),
                    (os.POSIX_SPAWN_DUP2, null.fileno(), 2)]
-        start = time.perf_counter()
         pid = os.posix_spawn(program, argv, env, file_actions=actions)
         _, status, usage = os.wait4(pid, 0)
         wall = time.perf_counter() - start
