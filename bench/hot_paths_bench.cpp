@@ -1,7 +1,7 @@
 // The hot paths of a run, in memory against the recording platform: reading and
 // splitting the source into lines, the output writer in each mode, the fifty #REPLACE
 // rules over a whole output, assembling a PIO line, and a whole run without a process
-// or a disk. Run build-bench/bench/corvane_hot_paths_bench (bench/run runs it too).
+// or a disk. bench/run builds and runs it: build-bench/bench/corvane_hot_paths_bench.
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,5 +1,5 @@
 // The #REPLACE rules over a 20,000-line program: the fast rule against one full pass
-// per pair of delimiters. Run build/bench/corvane_replace_bench.
+// per pair of delimiters. bench/run builds and runs it: build-bench/bench/corvane_replace_bench.
 #include <benchmark/benchmark.h>
 
 #include <string>
