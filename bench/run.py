@@ -1,16 +1,16 @@
 #!/usr/bin/env python3
 """Times corvane against the I/O floor (cat) and the C preprocessor (cpp -P).
 
-    bench/run.py [--runs N] [--sizes N...] [--corvane PATH] [--work FOLDER]
-                 [--markdown FILE] [--plot FILE] [--micro PATH...]
+    bench/run.py [--runs N] [--memory-runs N] [--sizes N...] [--corvane PATH]
+                 [--work FOLDER] [--markdown FILE] [--plot FILE] [--micro PATH...]
 
-Writes the inputs with bench/generate.py, then, for each size, runs every command once
-per round, the commands alternating, and measures each process: wall time (from the
-start of the process to its end), CPU time (user + system, from wait4) and peak
-resident memory (/usr/bin/time -v, "Maximum resident set size"). Prints the medians,
-the ratios to cat and cpp, the growth per ten times more lines and the targets, and
-writes them into the results section of the Markdown file and the plot (gnuplot).
-Standard library only.
+Writes the inputs with bench/generate.py, then, after a warm-up round, runs rounds in
+which every command of every size runs once, in turn, and measures each process: wall
+time, user and system time (wait4) and, in further rounds, peak resident memory
+(/usr/bin/time -v, "Maximum resident set size"). Prints the medians, the ratios to cat
+and cpp, the growth per ten times more lines and the targets, writes them into the
+results section of the Markdown file and draws the plot (gnuplot). Standard library
+only.
 """
 
 import argparse
@@ -31,7 +31,7 @@ import generate  # noqa: E402
 RESULTS_START = "<!-- results: written by bench/run.py -->"
 RESULTS_END = "<!-- end of results -->"
 
-# Name, what it runs (filled in per size), and what it is compared with.
+# Name, source (per size) and run mode of each corvane command.
 CORVANE_COMMANDS = [
     ("Tiller", "prog{n}.bas", "Tiller"),
     ("Halyard", "prog{n}.bas", "Halyard"),
