@@ -75,6 +75,7 @@ std::optional<std::string> PosixFileSystem::readFile(const std::string& path) {
         return std::nullopt;
     }
     std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));  // a file that grows meanwhile still reads whole
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
