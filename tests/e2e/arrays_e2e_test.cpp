@@ -8,18 +8,6 @@ namespace {
 
 using namespace corvane::e2e;
 
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
-std::string lf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 // A sandbox whose PATH finds the Gridwright of this build first.
 struct ArraySandbox : Sandbox {
     ArraySandbox() { environment["PATH"] = fs::path(GRIDWRIGHT_BINARY).parent_path().string() + ":/usr/bin:/bin"; }

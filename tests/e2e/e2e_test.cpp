@@ -18,14 +18,6 @@ namespace {
 using namespace corvane::e2e;
 using namespace std::chrono_literals;
 
-// Lines joined with the given line end after each of them.
-std::string joined(const std::vector<std::string>& lines, const std::string& end) {
-    std::string text;
-    for (const std::string& line : lines) text += line + end;
-    return text;
-}
-std::string crlf(const std::vector<std::string>& lines) { return joined(lines, "\r\n"); }
-std::string lf(const std::vector<std::string>& lines) { return joined(lines, "\n"); }
 
 const std::string kVersionLine = "Corvane version 5.12 - 19 Jan 2023";
 

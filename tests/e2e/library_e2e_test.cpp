@@ -7,12 +7,6 @@
 namespace corvane::e2e {
 namespace {
 
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-}
-
 struct LibraryRunCase {
     std::string second;  // the line after the 'target line
     std::string output;

@@ -163,6 +163,15 @@ public:
     std::map<std::string, std::string> environment;
 };
 
+// Lines joined with the given line end after each of them.
+inline std::string joined(const std::vector<std::string>& lines, const std::string& end) {
+    std::string text;
+    for (const std::string& line : lines) text += line + end;
+    return text;
+}
+inline std::string crlf(const std::vector<std::string>& lines) { return joined(lines, "\r\n"); }
+inline std::string lf(const std::vector<std::string>& lines) { return joined(lines, "\n"); }
+
 // The fatal report as the console shows it on standard error, around the message lines.
 inline std::string fatalConsoleText(const std::vector<std::string>& message) {
     const std::string dashes(52, '-');
