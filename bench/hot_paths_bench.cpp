@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "preproc/run.h"
 #include "driver/run_once.h"
 #include "driver/source.h"
 #include "pio/directives.h"
 #include "pio/pass1.h"
-#include "platform/recording.h"
+#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 #include "preproc/replace.h"
 #include "preproc/writer.h"
@@ -89,10 +89,10 @@ void outputWriter(benchmark::State& state) {
     run.state.tillerMode = mode != halyard;
     run.state.halyardMode = mode == halyard;
     run.directives.keepComments = mode == tillerKeepingComments;
-    if (run.state.tillerMode) run.files.lineMap = recording.files.createFile("/data/lineno.txt");
+    if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
     for (auto _ : state) {
         run.state.outputText.clear();
-        if (run.files.lineMap) run.files.lineMap->truncate();
+        if (run.files.lineMap) run.files.lineMap.file->truncate();
         for (std::size_t start = 0, end; start < text.size(); start = end + 2) {
             end = text.find("\r\n", start);
             run.lineText.assign(text, start, end + 2 - start);
@@ -132,7 +132,7 @@ void assemblingPioLine(benchmark::State& state) {
     RecordingPlatform recording;
     Run run(recording.platform);
     for (const std::string& line : block) pass1Line(run, line);
-    run.state.inSecondPass = true;
+    run.reading.inSecondPass = true;
     for (std::size_t i = 0; i < 6; ++i) assemblePioLine(run, block[i]);
     const std::string& line = block[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state) {

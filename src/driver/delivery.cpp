@@ -1,48 +1,54 @@
 #include "driver/delivery.h"
 
-#include "driver/fatal.h"
-#include "driver/run.h"
+#include "core/fatal.h"
+#include "driver/report_windows.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {
 
 enum Key : int {
-    leftControl = 0xA2,
-    keyC = 0x43,
-    keyV = 0x56,
-    enter = 0x0D,
-    f1 = 0x70,
-    f2 = 0x71,
-    shift = 0x10,
-    control = 0x11,
-    alt = 0x12,
+    LeftControl = 0xA2,
+    KeyC = 0x43,
+    KeyV = 0x56,
+    Enter = 0x0D,
+    F1 = 0x70,
+    F2 = 0x71,
+    Shift = 0x10,
+    Control = 0x11,
+    Alt = 0x12,
 };
+
+// The pause around the interpreter window's command keys, whatever #WINDELAY says.
+constexpr int keyPauseMilliseconds = 100;
+// A target program is taken for a real one from this size on.
+constexpr std::int64_t smallestTargetProgram = 100;
 
 void pause(Run& run, int milliseconds) { run.platform.desktop.pause(milliseconds); }
 
-// Down, 100 ms, up, 100 ms.
+// Down, a key pause, up, a key pause.
 void pressKey(Run& run, int key) {
     sendKeyEvent(run, key, true);
-    pause(run, 100);
+    pause(run, keyPauseMilliseconds);
     sendKeyEvent(run, key, false);
-    pause(run, 100);
+    pause(run, keyPauseMilliseconds);
 }
 
-// Control held around a key, with 100 ms after every event.
+// Control held around a key, with a key pause after every event.
 void pressWithControl(Run& run, int key) {
-    sendKeyEvent(run, leftControl, true);
-    pause(run, 100);
+    sendKeyEvent(run, LeftControl, true);
+    pause(run, keyPauseMilliseconds);
     pressKey(run, key);
-    sendKeyEvent(run, leftControl, false);
-    pause(run, 100);
+    sendKeyEvent(run, LeftControl, false);
+    pause(run, keyPauseMilliseconds);
 }
 
 // The modifier of a layout shift state: only a single modifier is pressed.
 std::optional<int> modifierOf(int shiftState) {
     switch (shiftState) {
-        case 1: return shift;
-        case 2: return control;
-        case 4: return alt;
+        case 1: return Shift;
+        case 2: return Control;
+        case 4: return Alt;
         default: return std::nullopt;
     }
 }
@@ -66,12 +72,12 @@ void typeThroughLayout(Run& run, char32_t character) {
 
 bool targetProgramUsable(Run& run) {
     EntryInfo info = run.platform.files.entryInfo(run.state.targetProgram);
-    return info.exists && !info.isFolder && info.size >= 100;
+    return info.exists && !info.isFolder && info.size >= smallestTargetProgram;
 }
 
 void requireTargetProgram(Run& run, const std::string& which) {
     if (!targetProgramUsable(run))
-        reportFatal(run, "Failed To find " + which + " target: " + run.state.targetProgram +
+        reportFatal("Failed To find " + which + " target: " + run.state.targetProgram +
                              "\r\nCheck the path is set correctly in tyhe Halyard Action menu\r\n");
 }
 
@@ -111,9 +117,9 @@ void typeDoubleQuote(Run& run) {
     if (!stroke) return;
     std::optional<int> modifier = modifierOf(stroke->shiftState);
     if (modifier) sendKeyEvent(run, *modifier, true);
-    pause(run, 100);
+    pause(run, keyPauseMilliseconds);
     sendKeyEvent(run, stroke->keyCode, true);
-    pause(run, 100);
+    pause(run, keyPauseMilliseconds);
     sendKeyEvent(run, stroke->keyCode, false);
     if (modifier) sendKeyEvent(run, *modifier, false);
 }
@@ -129,29 +135,29 @@ std::optional<std::uint64_t> findInterpreterWindow(Run& run) {
 void sendToInterpreterWindow(Run& run) {
     std::optional<std::uint64_t> window = findInterpreterWindow(run);
     if (!window) {
-        run.platform.ui.showInformation("Information", "WinBasic window not found. Please open WinBasic and retry.");
+        showInformationBox(run.platform, "Information", "WinBasic window not found. Please open WinBasic and retry.");
         return;
     }
     run.platform.desktop.bringToForeground(*window);
-    pause(run, 100);
-    pressWithControl(run, keyC);
+    pause(run, keyPauseMilliseconds);
+    pressWithControl(run, KeyC);
     typeText(run, "CLS");
-    pressKey(run, enter);
+    pressKey(run, Enter);
     typeText(run, "AUTOSAVE ");
     typeDoubleQuote(run);
     typeText(run, run.state.programName);
     typeDoubleQuote(run);
-    pressKey(run, enter);
+    pressKey(run, Enter);
     run.platform.desktop.setClipboardText(run.state.outputText);
-    pressWithControl(run, keyV);
-    pressKey(run, run.directives.autoRun ? f2 : f1);
+    pressWithControl(run, KeyV);
+    pressKey(run, run.directives.autoRun ? F2 : F1);
 }
 
 void deliverResult(Run& run) {
     RunState& state = run.state;
     if (!run.platform.files.replaceFile(state.outputPath, state.outputText))
-        reportFatal(run, " cant open " + state.outputPath);
-    run.files.lineMap.reset();
+        reportFatal(" cant open " + state.outputPath);
+    run.files.lineMap.file.reset();
 
     if (run.directives.winBasic) {
         if (state.tillerMode) {
@@ -163,7 +169,7 @@ void deliverResult(Run& run) {
         return;
     }
     if (state.tillerMode && !run.directives.targetFound)
-        reportFatal(run, "A 'target  entry not found. Cannot send file to Tiller.\r\nPlease add the 'target and retry.\r\n");
+        reportFatal("A 'target  entry not found. Cannot send file to Tiller.\r\nPlease add the 'target and retry.\r\n");
     requireTargetProgram(run, "Tiller");
     if (!state.pioCheckMode) startTargetProgram(run);
 }

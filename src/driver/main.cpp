@@ -1,16 +1,21 @@
 // corvane SOURCE HOSTFOLDER MODE
+//
+// Composes the platform of the run from its backends: the POSIX files and processes,
+// and either the console alone (CORVANE_UI=console) or the windows and the desktop of
+// the X display with the console behind them.
 #include <cstdlib>
 #include <iostream>
 #include <string_view>
 
 #include "driver/run_once.h"
-#include "platform/console.h"
-#include "platform/fltk_ui.h"
-#include "platform/posix.h"
-#include "platform/x11_desktop.h"
+#include "platform/console/console.h"
+#include "platform/fltk/fltk_ui.h"
+#include "platform/posix/posix.h"
+#include "platform/x11/x11_desktop.h"
 
 int main(int argc, char** argv) {
     using namespace corvane;
+    keepLargeBlocksMapped();
     PosixFileSystem files;
     PosixProcesses processes;
     ConsoleUserInterface console(std::cout, std::cerr);
@@ -19,13 +24,12 @@ int main(int argc, char** argv) {
     const char* choice = std::getenv("CORVANE_UI");
     if (choice != nullptr && std::string_view(choice) == "console") {
         ConsoleDesktop desktop;
-        Platform platform{files, processes, console, desktop};
+        Platform platform{files, processes, console, console, desktop};
         return runOnce(platform, args);
     }
-    // Windows and the desktop of the X display; both open it only when the run first
-    // needs it, and whatever cannot be shown there is rendered on the console.
-    FltkUserInterface ui(console);
+    // Both open the X display only when the run first needs it.
+    FltkUserInterface ui;
     X11Desktop desktop;
-    Platform platform{files, processes, ui, desktop};
+    Platform platform{files, processes, ui, console, desktop};
     return runOnce(platform, args);
 }

@@ -3,8 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include "driver/run.h"
-#include "preproc/text.h"
+#include "preproc/run.h"
+#include "core/text.h"
 
 namespace corvane {
 
@@ -49,18 +49,15 @@ std::string programNameOf(const std::string& sourcePath) {
     return name;
 }
 
-std::string sourceFolderOf(const std::string& sourcePath) {
-    std::size_t slash = sourcePath.rfind('/');
-    return slash == std::string::npos ? std::string() : sourcePath.substr(0, slash + 1);
-}
-
 std::string withTrailingSeparator(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
 }
 
+namespace {
+
 // The host's DATA folder when it holds "portable.inf" (a file or a folder), else the
 // user's data folder.
-static std::string dataFolderFor(Run& run) {
+std::string dataFolderFor(Run& run) {
     FileSystem& files = run.platform.files;
     if (files.entryInfo(run.state.hostFolder + "portable.inf").exists) return run.state.hostFolder + "DATA/";
     std::optional<std::string> xdg = files.environment("XDG_DATA_HOME");
@@ -68,12 +65,14 @@ static std::string dataFolderFor(Run& run) {
     return withTrailingSeparator(base) + "Halyard5/";
 }
 
+}  // namespace
+
 void resolveRunPaths(Run& run) {
     RunState& state = run.state;
     state.sourceExtension = sourceExtensionOf(state.sourcePath);
     state.outputPath = outputPathFor(state.sourcePath, state.sourceExtension);
     state.programName = programNameOf(state.sourcePath);
-    state.sourceFolder = sourceFolderOf(state.sourcePath);
+    state.sourceFolder = folderOf(state.sourcePath);
     state.dataFolder = dataFolderFor(run);
     state.startFolder = withTrailingSeparator(run.platform.files.currentFolder());
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "driver/run_state.h"
+#include "core/run_state.h"
 
 namespace corvane {
 
@@ -19,8 +19,6 @@ std::string sourceExtensionOf(const std::string& sourcePath);
 std::string outputPathFor(const std::string& sourcePath, const std::string& sourceExtension);
 // The leftmost match of "\w*.bas$" in upper case without its last four characters.
 std::string programNameOf(const std::string& sourcePath);
-// The folder of the source path, up to and including its last separator.
-std::string sourceFolderOf(const std::string& sourcePath);
 std::string withTrailingSeparator(const std::string& folder);
 
 // Fills sourceExtension, outputPath, programName, sourceFolder, dataFolder and

@@ -1,9 +1,8 @@
 #include "driver/report_windows.h"
 
-#include "driver/fatal.h"
-#include "driver/run.h"
-#include "platform/console.h"
-#include "preproc/text.h"
+#include "core/fatal.h"
+#include "core/text.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {
@@ -30,34 +29,61 @@ TextView pioCheckBanner(const Run& run, int width) {
             .background = errors == 0 ? Rgb{0, 255, 0} : Rgb{227, 127, 127}, .wrap = true, .lines = {line}};
 }
 
+ReportWindow fatalWindow(const Run& run, const std::string& message) {
+    const std::string dashes(52, '-');
+    std::vector<std::string> lines{"Corvane version " + run.state.versionText,
+                                   "---------------Fatal Error ------------------------", ""};
+    forEachCrLfLine(message, [&](std::string_view line) { lines.emplace_back(line); });
+    lines.insert(lines.end(), {"", dashes, "Close this window and resolve the error to continue.", dashes});
+    TextView view{.x = 10, .y = 10, .width = 600, .height = 700, .pointSize = 10,
+                  .background = Rgb{255, 255, 0}, .wrap = true, .lines = std::move(lines)};
+    return {WindowKind::FatalError, "Corvane Fatal Error !!! ", 620, 720, {view}};
+}
+
+// The display of the window backend, else the console's.
+DisplaySize primaryDisplaySize(Platform& platform) {
+    if (std::optional<DisplaySize> size = platform.ui.primaryDisplaySize()) return *size;
+    return platform.console.primaryDisplaySize().value_or(DisplaySize{});
+}
+
 }  // namespace
 
+void showReport(Platform& platform, const ReportWindow& window) {
+    if (!platform.ui.showReportWindow(window)) platform.console.showReportWindow(window);
+}
+
+void showInformationBox(Platform& platform, const std::string& title, const std::string& text) {
+    if (!platform.ui.showInformation(title, text)) platform.console.showInformation(title, text);
+}
+
+void showFatalReport(Run& run, const std::string& message) { showReport(run.platform, fatalWindow(run, message)); }
+
 void showPioCheckWindow(Run& run) {
-    DisplaySize display = run.platform.ui.primaryDisplaySize();
+    DisplaySize display = primaryDisplaySize(run.platform);
     int width = display.width < 1024 ? display.width : 1024;
     int height = display.height - 120;
     std::string path = run.state.dataFolder + "PasmErrors.txt";
     std::optional<std::string> report = run.platform.files.readFile(path);
-    if (!report) reportFatal(run, "Failed to read file " + path);
+    if (!report) reportFatal("Failed to read file " + path);
 
     TextView view{.x = 3, .y = 25, .width = width - 8, .height = height - 30, .pointSize = 11,
                   .background = Rgb{255, 255, 207}, .wrap = false, .lines = linesOf(*report)};
     ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width), view}};
-    showReportWindowOrConsole(run.platform.ui, window);
+    showReport(run.platform, window);
     run.state.pioErrorCount = 0;
 }
 
 void showDebugLogWindow(Run& run) {
-    run.files.debugLog.reset();
+    run.files.debugLog.file.reset();
     std::string path = run.state.dataFolder + "Corvane.txt";
     std::optional<std::string> log = run.platform.files.readFile(path);
-    if (!log) reportFatal(run, "Failed to created file " + path);
+    if (!log) reportFatal("Failed to created file " + path);
 
     std::vector<std::string> lines{"Corvane version " + run.state.versionText, path + " Opened"};
     for (std::string& line : linesOf(*log)) lines.push_back(std::move(line));
     TextView view{.x = 3, .y = 10, .width = 980, .height = 760, .pointSize = 10, .background = std::nullopt,
                   .wrap = true, .lines = std::move(lines)};
-    showReportWindowOrConsole(run.platform.ui, {WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {view}});
+    showReport(run.platform, {WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {view}});
 }
 
 }  // namespace corvane

@@ -1,12 +1,22 @@
-// The windows shown at the end of a run: the PIO check report and the debug log.
+// The report windows and the information box. Each goes to a window when the user
+// interface can make one and is rendered on the console otherwise, so that no report is
+// lost.
 #pragma once
+
+#include <string>
+
+#include "platform/platform.h"
 
 namespace corvane {
 
 struct Run;
 
-// Shows the banner and the error file (on the console when no window can be made);
-// resets pioErrorCount.
+void showReport(Platform& platform, const ReportWindow& window);
+void showInformationBox(Platform& platform, const std::string& title, const std::string& text);
+
+// The fatal error window for the message of a FatalStop.
+void showFatalReport(Run& run, const std::string& message);
+// Shows the banner and the error file; resets pioErrorCount.
 void showPioCheckWindow(Run& run);
 void showDebugLogWindow(Run& run);
 

@@ -1,17 +1,13 @@
 #include "driver/run_once.h"
 
-#include <malloc.h>
-
+#include "core/fatal.h"
 #include "driver/delivery.h"
-#include "driver/fatal.h"
 #include "driver/paths.h"
+#include "driver/reading.h"
 #include "driver/report_windows.h"
-#include "driver/run.h"
-#include "driver/source.h"
-#include "driver/working_files.h"
-#include "pio/blocks.h"
-#include "preproc/line_loop.h"
+#include "preproc/pio_blocks.h"
 #include "preproc/replace.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {
@@ -30,7 +26,7 @@ std::string parameterReport(const std::vector<std::string>& args) {
 void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     std::vector<std::string> args;
     for (const std::string& arg : rawArgs) args.push_back(withoutDoubleQuotes(arg));
-    if (args.size() != 3) reportFatal(run, "Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args));
+    if (args.size() != 3) reportFatal("Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args));
     RunState& state = run.state;
     state.sourcePath = args[0];
     state.hostFolder = args[1];
@@ -38,50 +34,25 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
 
     std::optional<RunMode> mode = parseRunMode(args[2]);
     if (!mode)
-        reportFatal(run, "Corvane expects 3rd Parameters to be one of Tiller , Halyard or PIOCHECK \r\n" +
+        reportFatal("Corvane expects 3rd Parameters to be one of Tiller , Halyard or PIOCHECK \r\n" +
                              parameterReport(args));
-    state.runMode = *mode;
     state.tillerMode = *mode == RunMode::Tiller;
-    state.halyardMode = !state.tillerMode;
     state.pioCheckMode = *mode == RunMode::PioCheck;
     state.targetProgram = state.hostFolder + (state.tillerMode ? "Tiller" : "Halyard");
 }
 
 void openSourceOrFail(Run& run) {
     if (!openSource(run))
-        reportFatal(run, "The passed Halyard .bas file cannot be opened\r\nFile Not FOUND :" + run.state.sourcePath +
-                             "\r\nCheck that the Halyard Action menu is passing the correct parameters\r\n");
+        reportFatal("The passed Halyard .bas file cannot be opened\r\nFile Not FOUND :" + run.state.sourcePath +
+                    "\r\nCheck that the Halyard Action menu is passing the correct parameters\r\n");
 }
 
-// The reading ends at the end of the source or at #ENDCODE; when PIO blocks need a
-// second reading it starts then, and stops again at the same #ENDCODE.
-bool startSecondReadingIfPending(Run& run) {
-    RunState& state = run.state;
-    if (!state.secondPassPending) return false;
-    state.inSecondPass = true;
-    state.secondPassPending = false;
-    state.endCodeSeen = false;
-    restartReading(run, false);
-    return true;
-}
-
-void readSource(Run& run) {
-    RunState& state = run.state;
-    for (;;) {
-        if (sourceAtEnd(run) || state.endCodeSeen) {
-            if (startSecondReadingIfPending(run)) continue;
-            closeSource(run);
-            return;
-        }
-        readSourceLine(run);
-        ++state.lineNumber;
-        run.directives.targetLinePending = false;  // it belongs to the 'target line alone
-        processSourceLine(run);
-        if (run.lineNumberResetPending) {
-            run.lineNumberResetPending = false;
-            state.lineNumber = 0;
-        }
-    }
+// Creates lineno.txt (Tiller mode) and PasmErrors.txt, or ends the run.
+void createWorkingFiles(Run& run) {
+    FileSystem& files = run.platform.files;
+    const std::string& folder = run.state.dataFolder;
+    if (run.state.tillerMode) run.files.lineMap.file = createWorkingFile(files, folder, "lineno.txt");
+    run.files.errorFile.file = createWorkingFile(files, folder, "PasmErrors.txt");
 }
 
 // Returns the number of PIO lines reported in error.
@@ -95,27 +66,21 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     deliverResult(run);
     std::int64_t errorsReported = run.state.pioErrorCount;
     if (run.state.pioErrorCount > 0 || run.state.pioCheckMode) {
-        run.files.errorFile.reset();
+        run.files.errorFile.file.reset();
         showPioCheckWindow(run);
     }
     if (run.directives.debugLog) showDebugLogWindow(run);
     return errorsReported;
 }
 
-// Blocks of 128 KiB and more are mapped on their own and given back when freed. By
-// default glibc raises that threshold to the largest block freed so far (up to 32 MiB):
-// when the source is read again, the growing buffer then leaves each of its steps
-// behind in the heap: nearly the size of the source again, at the peak of the run.
-void keepLargeBlocksMapped() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
-
 }  // namespace
 
 int runOnce(Platform& platform, const std::vector<std::string>& args) {
-    keepLargeBlocksMapped();
     Run run(platform);
     try {
         return runPhases(run, args) > 0 ? 2 : 0;
-    } catch (const FatalStop&) {
+    } catch (const FatalStop& stop) {
+        showFatalReport(run, stop.message);
         return 1;
     }
 }

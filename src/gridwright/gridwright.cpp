@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "preproc/text.h"
+#include "core/text.h"
 
 namespace corvane::gridwright {
 namespace {
@@ -40,21 +40,13 @@ std::vector<std::string_view> fieldsOf(std::string_view line, std::string_view s
     return fields;
 }
 
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    char lower = lowerAscii(c);
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : 99;
-}
-
+// The text must be digits of the base and nothing else; a value beyond every range is
+// read as kTooLarge.
 std::optional<std::int64_t> digitsValue(std::string_view digits, int base) {
-    if (digits.empty()) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : digits) {
-        int digit = digitValue(c);
-        if (digit >= base) return std::nullopt;
-        value = std::min(value * base + digit, kTooLarge);
-    }
-    return value;
+    const DigitRun run = readDigits(digits, base);
+    if (run.length == 0 || run.length != digits.size()) return std::nullopt;
+    if (run.beyondInt64 || run.value > static_cast<std::uint64_t>(kTooLarge)) return kTooLarge;
+    return static_cast<std::int64_t>(run.value);
 }
 
 bool isPrefixedNumber(std::string_view token) {

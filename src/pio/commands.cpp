@@ -1,7 +1,7 @@
 #include "pio/commands.h"
 
-#include "driver/run.h"
-#include "driver/working_files.h"
+#include <vector>
+
 #include "pio/decoder.h"
 #include "pio/operands.h"
 
@@ -24,31 +24,33 @@ void appendSetpinLines(std::vector<std::string>& lines, std::int64_t base, std::
 
 // The side-set pins come from the final register images of the machine, not from the
 // last word assembled.
-void buildSetpinLines(PioAssembler& assembler) {
-    assembler.setpinLines.clear();
-    appendSetpinLines(assembler.setpinLines, assembler.setBase, assembler.setCount, assembler.pio, "SET");
-    appendSetpinLines(assembler.setpinLines, assembler.outBase, assembler.outCount, assembler.pio, "OUT");
-    appendSetpinLines(assembler.setpinLines, assembler.sideSetBase, sideSetDataBits(currentMachine(assembler)),
-                      assembler.pio, "SIDESET");
+std::vector<std::string> setpinLines(const PioAssembler& assembler) {
+    std::vector<std::string> lines;
+    appendSetpinLines(lines, assembler.setBase, assembler.setCount, assembler.pio, "SET");
+    appendSetpinLines(lines, assembler.outBase, assembler.outCount, assembler.pio, "OUT");
+    appendSetpinLines(lines, assembler.sideSetBase, sideSetDataBits(currentMachine(assembler)), assembler.pio,
+                      "SIDESET");
+    return lines;
 }
 
-void buildHeading(PioAssembler& assembler) {
-    assembler.headerText = "\r\n;---Start of Generated Code and Commands---\r\n";
-    assembler.headerText += "' PIO=" + dec(assembler.pio) + " State Machine=" + dec(assembler.sm) +
-                            " Program= " + assembler.pioProgramName + "\r\n";
-    assembler.headerText += "\r\n'--- Generated Instruction Summary ---";
-    assembler.headerText += "\r\n'addr instr  source                      original comments";
-    assembler.headerText += "\r\n'---- ------ ----------------------      -----------------";
-    assembler.headerText += "\r\n" + assembler.summaryText + "\r\n'--- MMBasic Commands ---\r\n";
+std::string heading(const PioAssembler& assembler) {
+    std::string text = "\r\n;---Start of Generated Code and Commands---\r\n";
+    text += "' PIO=" + dec(assembler.pio) + " State Machine=" + dec(assembler.sm) + " Program= " +
+            assembler.pioProgramName + "\r\n";
+    text += "\r\n'--- Generated Instruction Summary ---";
+    text += "\r\n'addr instr  source                      original comments";
+    text += "\r\n'---- ------ ----------------------      -----------------";
+    text += "\r\n" + assembler.summaryText + "\r\n'--- MMBasic Commands ---\r\n";
+    return text;
 }
 
 // Each command is written as a comment when its option or .nostart holds it back.
-void buildClosingCommands(const Run& run, PioAssembler& assembler) {
+void addClosingCommands(PioAssembler& assembler, const PasmOptions& options) {
     const PioMachine& machine = currentMachine(assembler);
     const std::string off = "'";
-    for (const std::string& line : assembler.setpinLines)
-        assembler.closingText += (run.pasm.noSetPin ? off : "") + line + "\r\n";
-    assembler.closingText += "\r\n" + (run.pasm.noInit ? off : "") + "PIO INIT MACHINE " + dec(assembler.pio) + "," +
+    for (const std::string& line : setpinLines(assembler))
+        assembler.closingText += (options.noSetPin ? off : "") + line + "\r\n";
+    assembler.closingText += "\r\n" + (options.noInit ? off : "") + "PIO INIT MACHINE " + dec(assembler.pio) + "," +
                              dec(assembler.sm) + "," + dec(machine.frequency) + ",&H" + upperHex(machine.pinctrl) +
                              ",&H" + upperHex(machine.execctrl) + ",&H" + upperHex(machine.shiftctrl) + ",&H" +
                              upperHex(static_cast<std::uint64_t>(machine.origin));
@@ -60,25 +62,25 @@ void buildClosingCommands(const Run& run, PioAssembler& assembler) {
 
 }  // namespace
 
-void addProgramLine(Run& run, std::int64_t word, std::int64_t address, const std::string& listing) {
-    PioAssembler& assembler = run.pio;
+void addProgramLine(PioAssembler& assembler, std::int64_t word, std::int64_t address, const std::string& listing) {
     assembler.summaryText += "'&h" + fixedHex(address, 2) + " &h" + fixedHex(word, 4) + " " + listing;
     assembler.commandsText += "PIO PROGRAM LINE " + dec(assembler.pio) + ",&h" + fixedHex(address, 2) + ",&h" +
                               fixedHex(word, 4) + "  '" + listing;
 }
 
-void keepDirectiveLine(Run& run, const std::string& line) { run.pio.commandsText += ";" + line + "\r\n"; }
+void keepDirectiveLine(PioAssembler& assembler, const std::string& line) {
+    assembler.commandsText += ";" + line + "\r\n";
+}
 
 // The summary stands once before the block and once inside its heading. The closing
 // text is not emptied here: a second #PIOEND without a #PIOSTART repeats it.
-void finishPioBlock(Run& run) {
-    PioAssembler& assembler = run.pio;
-    buildSetpinLines(assembler);
-    buildHeading(assembler);
-    buildClosingCommands(run, assembler);
-    assembler.commandsText = assembler.headerText + assembler.commandsText + "\r\n" + assembler.closingText;
-    run.lineText = assembler.summaryText + "\r\n" + assembler.commandsText;
-    if (run.state.pioCheckMode && !assembler.decodeMode) writeErrorLine(run, assembler.commandsText);
+std::string finishPioBlock(PioContext& context) {
+    PioAssembler& assembler = context.assembler;
+    const std::string header = heading(assembler);
+    addClosingCommands(assembler, context.options);
+    assembler.commandsText = header + assembler.commandsText + "\r\n" + assembler.closingText;
+    if (context.pioCheckMode && !assembler.decodeMode) writeErrorLine(context.errorFile, assembler.commandsText);
+    return assembler.summaryText + "\r\n" + assembler.commandsText;
 }
 
 }  // namespace corvane

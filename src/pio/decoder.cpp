@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "driver/run.h"
+#include "core/text.h"
 #include "pio/operands.h"
-#include "preproc/text.h"
+#include "pio/registers.h"
 
 namespace corvane {
 namespace {
@@ -17,6 +17,13 @@ const char* const movDestinations[] = {"PINS", "X", "Y", "NULL", "EXEC", "PC", "
 const char* const movSources[] = {"PINS", "X", "Y", "NULL", " ", "STATUS", "ISR", "OSR"};
 const char* const waitSources[] = {"GPIO", "PIN", "IRQ"};
 const char* const movOperations[] = {" ", " ! ", " :: ", " "};
+
+// What a decoded word is shown with: the assembler's pins and machine, and the hints option.
+struct Decoding {
+    const PioAssembler& assembler;
+    bool noHints;
+    std::int64_t sideSetCount;  // the side-set value bits of the current machine
+};
 
 constexpr int jmpPinCondition = 6;
 constexpr int pinsField = 0;
@@ -42,8 +49,8 @@ std::int64_t bitField(const std::string& bits, int high, int low) {
 
 bool bitSet(const std::string& bits, int bit) { return bits[15 - bit] == '1'; }
 
-std::string jmpText(const Run& run, const std::string& bits) {
-    std::string target = labelForAddress(run, bitField(bits, 4, 0));
+std::string jmpText(const Decoding& decoding, const std::string& bits) {
+    std::string target = labelForAddress(decoding.assembler, bitField(bits, 4, 0));
     std::int64_t condition = bitField(bits, 7, 5);
     if (condition == 0) return std::string(opcodeNames[0]) + " " + target;
     return std::string(opcodeNames[0]) + " " + jmpConditions[condition] + " " + target;
@@ -51,8 +58,8 @@ std::string jmpText(const Run& run, const std::string& bits) {
 
 // The source number stands in for a name where the source field is 3, which no WAIT
 // source names.
-std::string waitText(const Run& run, const std::string& bits) {
-    const bool noHints = run.pasm.noHints;
+std::string waitText(const Decoding& decoding, const std::string& bits) {
+    const bool noHints = decoding.noHints;
     std::string head = std::string(opcodeNames[1]) + " " + bits[8] + " ";
     std::int64_t source = bitField(bits, 6, 5);
     std::int64_t index = bitField(bits, 4, 0);
@@ -60,7 +67,7 @@ std::string waitText(const Run& run, const std::string& bits) {
         case 0: return head + waitSources[0] + " " + std::to_string(index) + pinRangeHint(index, 1, noHints);
         case 1:
             return head + waitSources[1] + " " + std::to_string(index) +
-                   pinRangeHint(index + run.pio.inBase, 1, noHints);
+                   pinRangeHint(index + decoding.assembler.inBase, 1, noHints);
         case 2: return head + waitSources[2] + " " + std::to_string(bitField(bits, 2, 0)) + (bitSet(bits, 4) ? " REL" : "");
         default: return head + std::to_string(source) + " " + std::to_string(index);
     }
@@ -72,20 +79,20 @@ std::int64_t bitCount(const std::string& bits) {
     return count == 0 ? 32 : count;
 }
 
-std::string inText(const Run& run, const std::string& bits) {
+std::string inText(const Decoding& decoding, const std::string& bits) {
     std::int64_t source = bitField(bits, 7, 5);
     std::int64_t count = bitCount(bits);
     std::string text = std::string(opcodeNames[2]) + " " + inSources[source] + " " + std::to_string(count);
-    if (source == pinsField) text += pinRangeHint(run.pio.inBase, count, run.pasm.noHints);
+    if (source == pinsField) text += pinRangeHint(decoding.assembler.inBase, count, decoding.noHints);
     return text;
 }
 
-std::string outText(const Run& run, const std::string& bits) {
+std::string outText(const Decoding& decoding, const std::string& bits) {
     std::int64_t destination = bitField(bits, 7, 5);
     std::string text =
         std::string(opcodeNames[3]) + " " + outSetDestinations[destination] + " " + std::to_string(bitCount(bits));
     if (destination == pinsField || destination == pindirsField)
-        text += pinRangeHint(run.pio.outBase, run.pio.outCount, run.pasm.noHints);
+        text += pinRangeHint(decoding.assembler.outBase, decoding.assembler.outCount, decoding.noHints);
     return text;
 }
 
@@ -111,44 +118,45 @@ std::string irqText(const std::string& bits) {
 }
 
 // SET data to pins shows as many binary digits as there are SET pins.
-std::string setText(const Run& run, const std::string& bits) {
-    const PioAssembler& assembler = run.pio;
+std::string setText(const Decoding& decoding, const std::string& bits) {
+    const PioAssembler& assembler = decoding.assembler;
     std::int64_t destination = bitField(bits, 7, 5);
     std::string text = std::string(opcodeNames[7]) + " " + outSetDestinations[destination];
     if (destination != pinsField && destination != pindirsField) return text + " " + std::to_string(bitField(bits, 4, 0));
     return text + " &b" + bits.substr(16 - assembler.setCount) +
-           pinRangeHint(assembler.setBase, assembler.setCount, run.pasm.noHints);
+           pinRangeHint(assembler.setBase, assembler.setCount, decoding.noHints);
 }
 
-std::string instructionText(const Run& run, const std::string& bits) {
+std::string instructionText(const Decoding& decoding, const std::string& bits) {
     switch (bitField(bits, 15, 13)) {
-        case 0: return jmpText(run, bits);
-        case 1: return waitText(run, bits);
-        case 2: return inText(run, bits);
-        case 3: return outText(run, bits);
+        case 0: return jmpText(decoding, bits);
+        case 1: return waitText(decoding, bits);
+        case 2: return inText(decoding, bits);
+        case 3: return outText(decoding, bits);
         case 4: return pushPullText(bits);
         case 5: return movText(bits);
         case 6: return irqText(bits);
-        default: return setText(run, bits);
+        default: return setText(decoding, bits);
     }
 }
 
 // JMP PIN names its pin, the JMP_PIN field, after everything else.
-std::string jmpPinSuffix(const Run& run, const std::string& bits) {
+std::string jmpPinSuffix(const Decoding& decoding, const std::string& bits) {
     if (bitField(bits, 15, 13) != 0 || bitField(bits, 7, 5) != jmpPinCondition) return {};
-    return " 'GP" + std::to_string((currentMachine(run.pio).execctrl >> 24) & 0x1F);
+    return " 'GP" + std::to_string(fieldValue(currentMachine(decoding.assembler).execctrl, execctrl::jmpPin));
 }
 
 // The side-set value, shown when the word carries one, and the delay in the bits that
 // side-set leaves free.
-std::string withSideSetAndDelay(const Run& run, std::string text, const std::string& bits) {
-    const PioAssembler& assembler = run.pio;
+std::string withSideSetAndDelay(const Decoding& decoding, std::string text, const std::string& bits) {
+    const PioAssembler& assembler = decoding.assembler;
     const PioMachine& machine = currentMachine(assembler);
-    const std::int64_t count = (machine.pinctrl >> 29) % 16;
-    const bool opt = ((machine.execctrl >> 30) & 1) != 0;
-    if (assembler.sideSetCount > 0 && (!opt || bitSet(bits, 12))) {
-        text = paddedTo(text, 23) + " SIDE &b" + bits.substr(opt ? 4 : 3, assembler.sideSetCount) +
-               pinRangeHint(assembler.sideSetBase, assembler.sideSetCount, run.pasm.noHints);
+    const std::int64_t count = fieldValue(machine.pinctrl, pinctrl::sideSetCount);
+    const bool opt = fieldValue(machine.execctrl, execctrl::sideEnable) != 0;
+    const std::int64_t sideBits = decoding.sideSetCount;
+    if (sideBits > 0 && (!opt || bitSet(bits, 12))) {
+        text = paddedTo(text, 23) + " SIDE &b" + bits.substr(opt ? 4 : 3, static_cast<std::size_t>(sideBits)) +
+               pinRangeHint(assembler.sideSetBase, sideBits, decoding.noHints);
     }
     const std::int64_t delayLength = count < 5 ? 5 - count : 0;
     std::int64_t delay = binaryTextValue(std::string_view(bits).substr(count + 3, delayLength));
@@ -159,28 +167,28 @@ std::string withSideSetAndDelay(const Run& run, std::string text, const std::str
 }  // namespace
 
 std::int64_t sideSetDataBits(const PioMachine& machine) {
-    return static_cast<std::int64_t>((machine.pinctrl >> 29) % 16) - ((machine.execctrl >> 30) & 1);
+    return static_cast<std::int64_t>(fieldValue(machine.pinctrl, pinctrl::sideSetCount)) -
+           static_cast<std::int64_t>(fieldValue(machine.execctrl, execctrl::sideEnable));
 }
 
-std::string decodePioWord(Run& run, std::int64_t word) {
-    run.pio.sideSetCount = sideSetDataBits(currentMachine(run.pio));
+std::string decodePioWord(const PioAssembler& assembler, bool noHints, std::int64_t word) {
+    const Decoding decoding{assembler, noHints, sideSetDataBits(currentMachine(assembler))};
     const std::string bits = wordBits(word);
-    std::string text = withSideSetAndDelay(run, instructionText(run, bits), bits);
+    std::string text = withSideSetAndDelay(decoding, instructionText(decoding, bits), bits);
     text.erase(text.find_last_not_of(' ') + 1);
-    return text + jmpPinSuffix(run, bits);
+    return text + jmpPinSuffix(decoding, bits);
 }
 
-std::string labelForAddress(const Run& run, std::int64_t address) {
-    for (const PioLabel& label : currentMachine(run.pio).labels)
+std::string labelForAddress(const PioAssembler& assembler, std::int64_t address) {
+    for (const PioLabel& label : currentMachine(assembler).labels)
         if (label.address == address) return dropLastCharacters(label.name, 1);
     return std::to_string(address);
 }
 
-std::string listingText(Run& run, std::int64_t word, const std::string& sourceLine) {
-    const std::size_t width = run.pasm.noHints ? 30 : 48;
-    std::size_t apostrophe = sourceLine.find('\'');
-    std::string comment = apostrophe == std::string::npos ? sourceLine : sourceLine.substr(apostrophe + 1);
-    return paddedTo(decodePioWord(run, word), width) + normalizeSpaces(" ;" + comment) + "\r\n";
+std::string listingText(const PioAssembler& assembler, bool noHints, std::int64_t word, const std::string& sourceLine) {
+    const std::size_t width = noHints ? 30 : 48;
+    return paddedTo(decodePioWord(assembler, noHints, word), width) + normalizeSpaces(" ;" + pioCommentOf(sourceLine)) +
+           "\r\n";
 }
 
 }  // namespace corvane

@@ -1,15 +1,13 @@
 // The line assembler's entry and the PIO directives that set state and registers.
 #pragma once
 
-#include <cstdint>
 #include <string>
+
+#include "pio/context.h"
 
 namespace corvane {
 
-struct Run;
-
-// One PIO line of the second reading: an instruction word, or a result code
-// (pioAccepted, pioNothing, pioDone, pioKeepLine).
-std::int64_t assemblePioLine(Run& run, const std::string& line);
+// One PIO line of the second reading: an instruction word, or what else the line gave.
+PioLineResult assemblePioLine(PioContext& context, const std::string& line);
 
 }  // namespace corvane

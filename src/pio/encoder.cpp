@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "driver/run.h"
-#include "driver/working_files.h"
+#include "core/text.h"
 #include "pio/decoder.h"
 #include "pio/errors.h"
-#include "preproc/text.h"
+#include "pio/registers.h"
 
 namespace corvane {
 namespace {
@@ -50,34 +49,34 @@ void skipWordIf(WordCursor& cursor, std::string_view word) {
 }
 
 // The source line goes to the report above its error block; the line's result becomes
-// pioDone, but the handler goes on so that every fault of the line is reported.
-void reject(Run& run, PioLine& line, const std::string& family, const std::string& message,
+// Done, but the handler goes on so that every fault of the line is reported.
+void reject(PioContext& context, PioLine& line, const std::string& family, const std::string& message,
             const std::string& value) {
-    rejectPioLine(run, line.source, family, message, value);
+    rejectPioLine(context, line.source, family, message, value);
     line.failed = true;
 }
 
 // A label or number outside the instruction memory would spill into the condition bits.
-std::int64_t jumpAddress(Run& run, PioLine& line, const std::string& target, bool conditional) {
+std::int64_t jumpAddress(PioContext& context, PioLine& line, const std::string& target, bool conditional) {
     std::int64_t address = integerValue(target);
     if (!isPlainNumber(target)) {
-        const std::vector<PioLabel>& labels = currentMachine(run.pio).labels;
+        const std::vector<PioLabel>& labels = currentMachine(context.assembler).labels;
         auto found = std::find_if(labels.begin(), labels.end(),
                                   [&](const PioLabel& label) { return label.name == target + ":"; });
         // Unresolved is a soft report: the word is still produced, with the target's numeric value.
         if (found != labels.end()) address = found->address;
-        else reportPioError(run, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
+        else reportPioError(context, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
     }
-    if (address < 0 || address > 31) {
-        reject(run, line, "GEN", "jmp address out of range 0-31", target);
+    if (address < 0 || address > lastInstructionAddress) {
+        reject(context, line, "GEN", "jmp address out of range 0-31", target);
         return 0;
     }
     return address;
 }
 
-std::int64_t encodeNop(Run&, PioLine&) { return 0xA042; }  // MOV Y, Y
+std::int64_t encodeNop(PioContext&, PioLine&) { return 0xA042; }  // MOV Y, Y
 
-std::int64_t encodeJmp(Run& run, PioLine& line) {
+std::int64_t encodeJmp(PioContext& context, PioLine& line) {
     std::int64_t word = 0x0000;
     std::string target = nextWord(line.words);
     // A word is a condition only when a target follows it: «jmp x» jumps to the label x.
@@ -87,52 +86,52 @@ std::int64_t encodeJmp(Run& run, PioLine& line) {
         word += *condition * 32;
         target = nextWord(line.words);
     }
-    return word + jumpAddress(run, line, target, condition.has_value());
+    return word + jumpAddress(context, line, target, condition.has_value());
 }
 
-std::int64_t encodeWait(Run& run, PioLine& line) {
+std::int64_t encodeWait(PioContext& context, PioLine& line) {
     std::int64_t word = 0x2000;
     std::string polarityWord = nextWord(line.words);
     std::int64_t polarity = integerValue(polarityWord);
     if (polarity == 0 || polarity == 1) word += polarity * 128;
-    else reject(run, line, "WAIT", "polarity 0 or 1 expected", polarityWord);
+    else reject(context, line, "WAIT", "polarity 0 or 1 expected", polarityWord);
 
     std::string sourceWord = nextWord(line.words);
     std::optional<int> source = lookUp(waitSources, sourceWord);
     if (source) word += *source * 32;
-    else reject(run, line, "WAIT", "unexpected parameter", sourceWord);
+    else reject(context, line, "WAIT", "unexpected parameter", sourceWord);
 
     std::string indexWord = nextWord(line.words);
     std::int64_t index = integerValue(indexWord);
     if (source == waitIrq) {
         if (line.normal.find("rel") != std::string::npos) word += 16;  // «3_rel» counts too
         if (index >= 0 && index <= 7) word += index;
-        else reject(run, line, "GEN", "wait index out of range 0-7", indexWord);
+        else reject(context, line, "GEN", "wait index out of range 0-7", indexWord);
         skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
     } else if (source) {
         if (index >= 0 && index <= 31) word += index;
-        else reject(run, line, "GEN", "wait index out of range 0-31", indexWord);
+        else reject(context, line, "GEN", "wait index out of range 0-31", indexWord);
     }
     return word;
 }
 
 // IN and OUT: a name not in the text leaves the field at PINS without a message.
-std::int64_t encodeShift(Run& run, PioLine& line, std::int64_t word, const LookupText& names,
+std::int64_t encodeShift(PioContext& context, PioLine& line, std::int64_t word, const LookupText& names,
                          const std::string& countMessage) {
     word += lookUp(names, nextWord(line.words)).value_or(0) * 32;
     std::string countWord = nextWord(line.words);
     std::int64_t count = integerValue(countWord);
     if (count >= 1 && count <= 32) word += count % 32;  // 32 is written as 0
-    else reject(run, line, "GEN", countMessage, countWord);
+    else reject(context, line, "GEN", countMessage, countWord);
     return word;
 }
 
-std::int64_t encodeIn(Run& run, PioLine& line) {
-    return encodeShift(run, line, 0x4000, inSources, "in bit count out of range 1-32");
+std::int64_t encodeIn(PioContext& context, PioLine& line) {
+    return encodeShift(context, line, 0x4000, inSources, "in bit count out of range 1-32");
 }
 
-std::int64_t encodeOut(Run& run, PioLine& line) {
-    return encodeShift(run, line, 0x6000, outDestinations, "out bit count out of range 1-32");
+std::int64_t encodeOut(PioContext& context, PioLine& line) {
+    return encodeShift(context, line, 0x6000, outDestinations, "out bit count out of range 1-32");
 }
 
 // PUSH and PULL: their keywords stand in any order and all take effect (the last of
@@ -147,14 +146,14 @@ std::int64_t encodeFifo(PioLine& line, std::int64_t word, std::string_view condi
     }
 }
 
-std::int64_t encodePush(Run&, PioLine& line) { return encodeFifo(line, 0x8020, "iffull"); }
-std::int64_t encodePull(Run&, PioLine& line) { return encodeFifo(line, 0x80A0, "ifempty"); }
+std::int64_t encodePush(PioContext&, PioLine& line) { return encodeFifo(line, 0x8020, "iffull"); }
+std::int64_t encodePull(PioContext&, PioLine& line) { return encodeFifo(line, 0x80A0, "ifempty"); }
 
-std::int64_t encodeMov(Run& run, PioLine& line) {
+std::int64_t encodeMov(PioContext& context, PioLine& line) {
     std::int64_t word = 0xA000;
     std::string destination = nextWord(line.words);
     if (std::optional<int> code = lookUp(movDestinations, destination)) word += *code * 32;
-    else reject(run, line, "MOV", "Invalid operator Or destination ", destination);
+    else reject(context, line, "MOV", "Invalid operator Or destination ", destination);
 
     // The operation is a word of its own: «~x» is looked up as a source, and fails.
     std::string source = nextWord(line.words);
@@ -166,11 +165,11 @@ std::int64_t encodeMov(Run& run, PioLine& line) {
         source = nextWord(line.words);
     }
     if (std::optional<int> code = lookUp(movSources, source)) word += *code;
-    else reject(run, line, "MOV", "Invalid source", source);
+    else reject(context, line, "MOV", "Invalid source", source);
     return word;
 }
 
-std::int64_t encodeIrq(Run& run, PioLine& line) {
+std::int64_t encodeIrq(PioContext& context, PioLine& line) {
     std::int64_t word = 0xC000;
     if (line.normal.find("rel") != std::string::npos) word += 16;  // «3_rel» counts too
     std::string numberWord = nextWord(line.words);
@@ -188,31 +187,31 @@ std::int64_t encodeIrq(Run& run, PioLine& line) {
     // Numbers 8 to 31 are only reported and still fill the index field; anything wider
     // would run into the mode bits or the opcode, so it fails the line.
     if (number < 0 || number > 31) {
-        reject(run, line, "IRQ", message, std::to_string(number));
+        reject(context, line, "IRQ", message, std::to_string(number));
     } else {
-        if (number > 7) reportPioError(run, "IRQ", message, std::to_string(number), 0);
+        if (number > 7) reportPioError(context, "IRQ", message, std::to_string(number), 0);
         word += number;
     }
     skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
     return word;
 }
 
-std::int64_t encodeSet(Run& run, PioLine& line) {
+std::int64_t encodeSet(PioContext& context, PioLine& line) {
     std::int64_t word = 0xE000;
     std::string destination = nextWord(line.words);
     if (destination == "x") word += 0x20;
     else if (destination == "y") word += 0x40;
     else if (destination == "pindirs") word += 0x80;
-    else if (destination != "pins") reject(run, line, "SET", "Invalid destination", destination);
+    else if (destination != "pins") reject(context, line, "SET", "Invalid destination", destination);
 
     std::string dataWord = nextWord(line.words);
     std::int32_t data = operandValue(dataWord);
     if (data >= 0 && data <= 31) word += data;
-    else reject(run, line, "GEN", "set value out of range 0-31", dataWord);
+    else reject(context, line, "GEN", "set value out of range 0-31", dataWord);
     return word;
 }
 
-using Encoder = std::int64_t (*)(Run&, PioLine&);
+using Encoder = std::int64_t (*)(PioContext&, PioLine&);
 
 struct Instruction {
     std::string_view name;
@@ -232,26 +231,25 @@ const Instruction* findInstruction(std::string_view word) {
 
 // Bits 12:8 hold the side-set field on top and the delay below it. SIDESET_COUNT counts
 // the enable bit when SIDE_EN is set: bit 12 then says a side value is present.
-std::int64_t addSideSetAndDelay(Run& run, PioLine& line, std::int64_t word) {
-    const PioMachine& machine = currentMachine(run.pio);
-    const int count = static_cast<int>(machine.pinctrl >> 29);
-    const int enable = static_cast<int>((machine.execctrl >> 30) & 1);
-    run.pio.sideSetCount = sideSetDataBits(machine);
-    const std::int64_t largestSide = (std::int64_t{1} << run.pio.sideSetCount) - 1;
+std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t word) {
+    const PioMachine& machine = currentMachine(context.assembler);
+    const int count = static_cast<int>(fieldValue(machine.pinctrl, pinctrl::sideSetCount));
+    const int enable = static_cast<int>(fieldValue(machine.execctrl, execctrl::sideEnable));
+    const std::int64_t largestSide = (std::int64_t{1} << sideSetDataBits(machine)) - 1;
     const std::int64_t largestDelay = (std::int64_t{1} << (5 - count)) - 1;
 
     std::string next = nextWord(line.words);
     if (next == "side") {
         std::int32_t value = operandValue(nextWord(line.words));
         if (value < 0)
-            reject(run, line, "GEN", "side value out of range 0-" + std::to_string(largestSide), std::to_string(value));
+            reject(context, line, "GEN", "side value out of range 0-" + std::to_string(largestSide), std::to_string(value));
         else if (value > largestSide)
-            reject(run, line, "SIDE", "side value too big for allocated bits", std::to_string(value));
+            reject(context, line, "SIDE", "side value too big for allocated bits", std::to_string(value));
         else
             word += (enable ? 0x1000 : 0) + (std::int64_t{value} << (13 - count));
         next = nextWord(line.words);
     } else if (enable == 0 && count > 0) {
-        reject(run, line, "SIDE", "instruction requires SIDE parameter as SIDESET OPT is not set.", "?");
+        reject(context, line, "SIDE", "instruction requires SIDE parameter as SIDESET OPT is not set.", "?");
     }
 
     if (beginsWith(next, "[")) {  // the number reading stops at the "]"
@@ -259,18 +257,18 @@ std::int64_t addSideSetAndDelay(Run& run, PioLine& line, std::int64_t word) {
         if (delay >= 0 && delay <= largestDelay)
             word += std::int64_t{delay} * 256;
         else
-            reject(run, line, "DELAY", "Delay value > allowed maximum of " + std::to_string(largestDelay),
+            reject(context, line, "DELAY", "Delay value > allowed maximum of " + std::to_string(largestDelay),
                    std::to_string(delay));
     }
     return word;
 }
 
 // .word inserts the raw value: no side-set or delay follows it.
-std::int64_t rawWord(Run& run, PioLine& line) {
+std::int64_t rawWord(PioContext& context, PioLine& line) {
     std::string valueWord = nextWord(line.words);
     std::int64_t value = integerValue(valueWord);
     if (value >= 0 && value <= 65535) return value;
-    reject(run, line, "GEN", ".word value out of range 0-65535", valueWord);
+    reject(context, line, "GEN", ".word value out of range 0-65535", valueWord);
     return 0;
 }
 
@@ -278,32 +276,34 @@ std::int64_t rawWord(Run& run, PioLine& line) {
 
 bool isInstructionWord(std::string_view word) { return findInstruction(word) != nullptr; }
 
-std::int64_t assembleInstruction(Run& run, PioLine& line, const std::string& first) {
-    if (run.pio.decodeMode) return pioDone;  // the rest of the block is decoded, not assembled
-    std::int64_t word = first == ".word" ? rawWord(run, line)
-                                         : addSideSetAndDelay(run, line, findInstruction(first)->encode(run, line));
-    ++run.pio.nextAddress[run.pio.pio];  // a rejected line still takes its address
-    return line.failed ? pioDone : word;
+PioLineResult assembleInstruction(PioContext& context, PioLine& line, const std::string& first) {
+    PioAssembler& assembler = context.assembler;
+    if (assembler.decodeMode) return {PioLineKind::Done};  // the rest of the block is decoded, not assembled
+    std::int64_t word = first == ".word" ? rawWord(context, line)
+                                         : addSideSetAndDelay(context, line, findInstruction(first)->encode(context, line));
+    ++assembler.nextAddress[assembler.pio];  // a rejected line still takes its address
+    if (line.failed) return {PioLineKind::Done};
+    return instructionWord(word);
 }
 
-std::int64_t decodeDirective(Run& run, PioLine& line) {
-    PioAssembler& pio = run.pio;
+PioLineKind decodeDirective(PioContext& context, PioLine& line) {
+    PioAssembler& pio = context.assembler;
     pio.decodeMode = true;
     std::int32_t value = operandValue(directiveValueText(line.source));
     if (!pio.decodeHeaderWritten) {
         pio.decodeHeaderWritten = true;
         pio.decodeAddress = currentMachine(pio).origin;
         const std::string rule = "'" + std::string(76, '-');
-        writeErrorLine(run, "\r\n" + rule);
-        writeErrorLine(run, "'                 Decoded Instructions ");
-        writeErrorLine(run, rule);
+        writeErrorLine(context.errorFile, "\r\n" + rule);
+        writeErrorLine(context.errorFile, "'                 Decoded Instructions ");
+        writeErrorLine(context.errorFile, rule);
     }
-    std::size_t quote = line.source.find('\'');
-    std::string comment = quote == std::string::npos ? line.source : line.source.substr(quote + 1);
-    writeErrorLine(run, paddedTo(decodePioWord(run, value), 30) +
-                            normalizeSpaces(" '&h" + upperHex(static_cast<std::uint64_t>(pio.decodeAddress)) + " " + comment));
+    writeErrorLine(context.errorFile,
+                   paddedTo(decodePioWord(pio, context.options.noHints, value), 30) +
+                       normalizeSpaces(" '&h" + upperHex(static_cast<std::uint64_t>(pio.decodeAddress)) + " " +
+                                       pioCommentOf(line.source)));
     ++pio.decodeAddress;
-    return pioNothing;
+    return PioLineKind::Nothing;
 }
 
 }  // namespace corvane

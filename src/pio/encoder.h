@@ -5,11 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "pio/context.h"
 #include "pio/operands.h"
 
 namespace corvane {
-
-struct Run;
 
 // One call of the line assembler: the source line as given, its word cursor, and the
 // failure marker that every rejected operand sets.
@@ -24,11 +23,11 @@ struct PioLine {
 bool isInstructionWord(std::string_view word);
 
 // The instruction or .word named by first (an instruction word or ".word"): its word,
-// or pioDone when the line failed or decodeMode is set. Every instruction and .word
-// line takes an address, failed or not; with decodeMode none does.
-std::int64_t assembleInstruction(Run& run, PioLine& line, const std::string& first);
+// or Done when the line failed or decodeMode is set. Every instruction and .word line
+// takes an address, failed or not; with decodeMode none does.
+PioLineResult assembleInstruction(PioContext& context, PioLine& line, const std::string& first);
 // .decode: the decoded value into the report, from here on to the end of the block
-// instructions are not assembled; pioNothing.
-std::int64_t decodeDirective(Run& run, PioLine& line);
+// instructions are not assembled; Nothing.
+PioLineKind decodeDirective(PioContext& context, PioLine& line);
 
 }  // namespace corvane

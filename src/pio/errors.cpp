@@ -1,8 +1,5 @@
 #include "pio/errors.h"
 
-#include "driver/run.h"
-#include "driver/working_files.h"
-
 namespace corvane {
 namespace {
 
@@ -77,16 +74,16 @@ std::vector<std::string> pioErrorBlock(const std::string& family, const std::str
     return block;
 }
 
-void reportPioError(Run& run, const std::string& family, const std::string& message, const std::string& value,
+void reportPioError(PioContext& context, const std::string& family, const std::string& message, const std::string& value,
                     int mode) {
-    for (const std::string& line : pioErrorBlock(family, message, value, mode)) writeErrorLine(run, line);
-    ++run.state.pioErrorCount;
+    for (const std::string& line : pioErrorBlock(family, message, value, mode)) writeErrorLine(context.errorFile, line);
+    ++context.errorCount;
 }
 
-void rejectPioLine(Run& run, const std::string& sourceLine, const std::string& family, const std::string& message,
+void rejectPioLine(PioContext& context, const std::string& sourceLine, const std::string& family, const std::string& message,
                    const std::string& value) {
-    writeErrorLine(run, sourceLine);
-    reportPioError(run, family, message, value, 0);
+    writeErrorLine(context.errorFile, sourceLine);
+    reportPioError(context, family, message, value, 0);
 }
 
 }  // namespace corvane

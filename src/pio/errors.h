@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
-namespace corvane {
+#include "pio/context.h"
 
-struct Run;
+namespace corvane {
 
 // The lines of one error block: the marker, the body of the family, the closing rule.
 // Mode 1 is an unresolved jump label, 0 every other error.
 std::vector<std::string> pioErrorBlock(const std::string& family, const std::string& message,
                                        const std::string& value, int mode);
 // Writes the block to the error file and counts the error.
-void reportPioError(Run& run, const std::string& family, const std::string& message, const std::string& value,
+void reportPioError(PioContext& context, const std::string& family, const std::string& message, const std::string& value,
                     int mode);
 // Writes the offending source line, then its error block (mode 0).
-void rejectPioLine(Run& run, const std::string& sourceLine, const std::string& family, const std::string& message,
+void rejectPioLine(PioContext& context, const std::string& sourceLine, const std::string& family, const std::string& message,
                    const std::string& value);
 
 }  // namespace corvane

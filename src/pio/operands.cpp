@@ -3,7 +3,7 @@
 #include <cmath>
 #include <charconv>
 
-#include "preproc/text.h"
+#include "core/text.h"
 
 namespace corvane {
 namespace {
@@ -15,13 +15,6 @@ std::string collapseSpaces(std::string_view text) {
     for (char c : text)
         if (c != ' ' || collapsed.empty() || collapsed.back() != ' ') collapsed.push_back(c);
     return collapsed;
-}
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    char lower = lowerAscii(c);
-    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-    return 99;
 }
 
 // A decimal floating-point number at the start of the text (after white space), with
@@ -99,16 +92,11 @@ std::string nextWord(WordCursor& cursor) {
 
 std::string directiveValueText(std::string_view rawLine) { return wordOf(normalizeSpaces(rawLine), 2); }
 
+// The value wraps silently, as a 64-bit register would.
 std::int64_t integerValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == '%')) base = text[i++] == '$' ? 16 : 2;
-    std::uint64_t value = 0;  // wraps silently, as a 64-bit register would
-    for (; i < text.size() && digitValue(text[i]) < base; ++i) value = value * base + digitValue(text[i]);
-    return static_cast<std::int64_t>(negative ? 0 - value : value);
+    const LeadingInteger integer = readLeadingInteger(text);
+    const std::uint64_t value = integer.magnitude.value;
+    return static_cast<std::int64_t>(integer.negative ? 0 - value : value);
 }
 
 std::int32_t operandValue(std::string_view text) {
@@ -150,6 +138,11 @@ std::string pioProgramNameOf(std::string_view line) {
     std::string name = start == std::string_view::npos ? std::string() : std::string(rest.substr(start, end - start + 1));
     name = name.substr(0, name.find('\''));
     return name.substr(0, name.find(';'));
+}
+
+std::string pioCommentOf(std::string_view line) {
+    std::size_t apostrophe = line.find('\'');
+    return std::string(apostrophe == std::string_view::npos ? line : line.substr(apostrophe + 1));
 }
 
 std::string withoutPioComment(std::string_view line) {

@@ -40,6 +40,9 @@ std::string upperHex(std::uint64_t value);
 // before its first "'" and after that before its first ";".
 std::string pioProgramNameOf(std::string_view line);
 
+// The comment of a line: the text after its first "'", or the whole line when it has none.
+std::string pioCommentOf(std::string_view line);
+
 // The line with its comment cut: the text before the first "'", without trailing spaces.
 std::string withoutPioComment(std::string_view line);
 

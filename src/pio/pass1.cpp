@@ -1,73 +1,54 @@
 #include "pio/pass1.h"
 
-#include "driver/run.h"
-#include "driver/working_files.h"
+#include "core/text.h"
 #include "pio/encoder.h"
+#include "pio/layout.h"
 #include "pio/operands.h"
-#include "preproc/text.h"
 
 namespace corvane {
 namespace {
 
-void recordDefine(Run& run, const std::string& normal, WordCursor& words) {
+// A .define is only traced: its name is not taken up as a value.
+void traceDefine(PioContext& context, const std::string& normal, WordCursor& words) {
     std::string name = nextWord(words);
     if (name == "public") name = nextWord(words);
     std::string value = nextWord(words);
-    run.pio.defines.push_back({name, value});
-    writeDebugLine(run, normal);
-    writeDebugLine(run, name + " " + value);
+    writeDebugLine(context.debugLog, normal);
+    writeDebugLine(context.debugLog, name + " " + value);
 }
 
-// .pio and .sm values outside the hardware are ignored, as the line assembler
-// rejects them.
-void selectBlock(Run& run, const std::string& line) {
-    std::int64_t value = integerValue(directiveValueText(line));
-    if (value < 0 || value >= pioBlockCount) return;
-    run.pio.pio = static_cast<int>(value);
-    writeDebugLine(run, "PIO=" + std::to_string(value));
-    run.pio.nextAddress[value] = 0;
+// Values outside the hardware are ignored, as the line assembler rejects them.
+void followLayout(PioContext& context, const LayoutDirective& layout) {
+    if (!layoutValueInRange(layout)) return;
+    followLayoutDirective(context.assembler, layout);
+    const std::string value = std::to_string(layout.value);
+    if (layout.kind == LayoutKind::PioBlock) writeDebugLine(context.debugLog, "PIO=" + value);
+    if (layout.kind == LayoutKind::Machine) writeDebugLine(context.debugLog, "SM=" + value);
 }
 
-void selectMachine(Run& run, const std::string& line) {
-    std::int64_t value = integerValue(directiveValueText(line));
-    if (value < 0 || value >= machineCount) return;
-    run.pio.sm = static_cast<int>(value);
-    writeDebugLine(run, "SM=" + std::to_string(value));
-}
-
-// .origin moves the address count as in the second reading, so labels after it get
-// the addresses their instructions will have.
-void setOrigin(Run& run, const std::string& line) {
-    std::int32_t origin = operandValue(directiveValueText(line));
-    if (origin < 0 || origin > 31) return;
-    currentMachine(run.pio).origin = origin;
-    run.pio.nextAddress[run.pio.pio] = origin;
-}
-
-void recordLabelIfAny(Run& run, const std::string& cut) {
+void recordLabelIfAny(PioAssembler& assembler, const std::string& cut) {
     if (!isPioLabelLine(cut)) return;
-    auto address = static_cast<std::int32_t>(run.pio.nextAddress[run.pio.pio]);
-    currentMachine(run.pio).labels.push_back({toLowerAscii(withoutLeadingSpaces(cut)), address});
+    auto address = static_cast<std::int32_t>(assembler.nextAddress[assembler.pio]);
+    currentMachine(assembler).labels.push_back({toLowerAscii(withoutLeadingSpaces(cut)), address});
 }
 
 }  // namespace
 
-void pass1Line(Run& run, const std::string& line) {
+void pass1Line(PioContext& context, const std::string& line) {
+    PioAssembler& assembler = context.assembler;
     const std::string normal = normalizePioLine(line);
     const std::string cut = withoutPioComment(line);
     WordCursor words = wordCursorOf(normalizePioLine(cut));
     const std::string first = firstWord(words);
     const bool directive = first == ".define" || first == ".pio" || first == ".sm" || first == ".program" ||
                            first == ".origin";
-    if (directive && first != ".define") writeDebugLine(run, normal);
+    if (directive && first != ".define") writeDebugLine(context.debugLog, normal);
 
-    if (first == ".define") recordDefine(run, normal, words);
-    else if (first == ".pio") selectBlock(run, line);
-    else if (first == ".sm") selectMachine(run, line);
-    else if (first == ".program") run.pio.pioProgramName = pioProgramNameOf(line);
-    else if (first == ".origin") setOrigin(run, line);
-    else if (first == ".word" || isInstructionWord(first)) ++run.pio.nextAddress[run.pio.pio];
-    else recordLabelIfAny(run, cut);
+    if (first == ".define") traceDefine(context, normal, words);
+    else if (std::optional<LayoutDirective> layout = layoutDirectiveOf(first, line)) followLayout(context, *layout);
+    else if (first == ".program") assembler.pioProgramName = pioProgramNameOf(line);
+    else if (first == ".word" || isInstructionWord(first)) ++assembler.nextAddress[assembler.pio];
+    else recordLabelIfAny(assembler, cut);
 }
 
 }  // namespace corvane

@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include "pio/context.h"
+
 namespace corvane {
 
-struct Run;
-
-void pass1Line(Run& run, const std::string& line);
+void pass1Line(PioContext& context, const std::string& line);
 
 }  // namespace corvane

@@ -11,12 +11,8 @@ namespace corvane {
 
 inline constexpr int pioBlockCount = 2;
 inline constexpr int machineCount = 4;
-
-// Results of assembling one line, besides an instruction word (0 or greater).
-inline constexpr std::int64_t pioAccepted = -1;    // nothing to emit
-inline constexpr std::int64_t pioNothing = -2;     // nothing on the line
-inline constexpr std::int64_t pioDone = -3;        // already in the report, or skipped
-inline constexpr std::int64_t pioKeepLine = -4;    // .wrap_target, .wrap or a label line
+// Each PIO block holds 32 instructions, at addresses 0 to 31.
+inline constexpr std::int64_t lastInstructionAddress = 31;
 
 struct PioLabel {
     std::string name;  // lower case, with its trailing ":"
@@ -37,10 +33,6 @@ struct PioMachine {
     std::vector<PioLabel> labels;  // recorded by pass 1, in the order met
 };
 
-struct PioDefine {
-    std::string name, value;
-};
-
 struct PioAssembler {
     bool inBlock = false;
     int pio = 0;  // always 0-1: other values are rejected
@@ -48,28 +40,32 @@ struct PioAssembler {
     std::string pioProgramName;
     std::int64_t nextAddress[pioBlockCount] = {0, 0};
     PioMachine machines[pioBlockCount][machineCount];
-    std::vector<PioDefine> defines;
 
     // Pins of the block being assembled, reset at #PIOSTART of the second reading.
     std::int64_t setBase = 0, setCount = 5;
     std::int64_t outBase = 0, outCount = 0;
-    std::int64_t sideSetBase = 0, sideSetCount = 0;
+    std::int64_t sideSetBase = 0;
     std::int64_t inBase = 0;
 
     bool decodeMode = false;
     bool decodeHeaderWritten = false;
     std::int64_t decodeAddress = 0;
 
+    // The generated text of the block being assembled.
     std::string summaryText;
     std::string commandsText;
     std::string closingText;
-    std::string headerText;
-    std::vector<std::string> setpinLines;
 };
 
 inline PioMachine& currentMachine(PioAssembler& assembler) { return assembler.machines[assembler.pio][assembler.sm]; }
 inline const PioMachine& currentMachine(const PioAssembler& assembler) {
     return assembler.machines[assembler.pio][assembler.sm];
 }
+
+// Every reading starts on PIO block 0, machine 0, at address 0, outside a block, so that
+// both readings give every line the same address.
+void startPioReading(PioAssembler& assembler);
+// The fields that every block of the second reading starts from.
+void startPioBlock(PioAssembler& assembler);
 
 }  // namespace corvane

@@ -1,8 +1,5 @@
 #include "pio/register_display.h"
 
-#include "driver/run.h"
-#include "driver/working_files.h"
-
 namespace corvane {
 namespace {
 
@@ -25,16 +22,17 @@ std::string currentImageLine(const PioMachine& machine, RegisterKind kind) {
 
 }  // namespace
 
-std::int64_t showRegisterChange(Run& run, RegisterKind kind, std::uint32_t oldValue, const std::string& label,
-                                const std::string& sourceLine) {
-    if (!run.pasm.showRegs) return pioAccepted;
-    writeErrorLine(run, sourceLine);
-    writeErrorLine(run, "3322222222221111111111 -Bits " + label);
-    writeErrorLine(run, "10987654321098765432109876543210");
-    writeErrorLine(run, bin32(oldValue));
-    writeErrorLine(run, currentImageLine(currentMachine(run.pio), kind));
-    writeErrorLine(run, "");
-    return pioDone;
+PioLineKind showRegisterChange(PioContext& context, RegisterKind kind, std::uint32_t oldValue,
+                               const std::string& label, const std::string& sourceLine) {
+    if (!context.options.showRegs) return PioLineKind::Accepted;
+    ErrorFile& report = context.errorFile;
+    writeErrorLine(report, sourceLine);
+    writeErrorLine(report, "3322222222221111111111 -Bits " + label);
+    writeErrorLine(report, "10987654321098765432109876543210");
+    writeErrorLine(report, bin32(oldValue));
+    writeErrorLine(report, currentImageLine(currentMachine(context.assembler), kind));
+    writeErrorLine(report, "");
+    return PioLineKind::Done;
 }
 
 }  // namespace corvane

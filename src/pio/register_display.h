@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-namespace corvane {
+#include "pio/context.h"
 
-struct Run;
+namespace corvane {
 
 enum class RegisterKind { ExecCtrl = 1, PinCtrl = 2, ShiftCtrl = 3 };
 
-// pioDone when the display was written (showregs), pioAccepted otherwise.
-std::int64_t showRegisterChange(Run& run, RegisterKind kind, std::uint32_t oldValue, const std::string& label,
-                                const std::string& sourceLine);
+// Done when the display was written (showregs), Accepted otherwise.
+PioLineKind showRegisterChange(PioContext& context, RegisterKind kind, std::uint32_t oldValue,
+                               const std::string& label, const std::string& sourceLine);
 
 }  // namespace corvane

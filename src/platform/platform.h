@@ -82,14 +82,18 @@ struct DisplaySize {
     int width = 0, height = 0;
 };
 
+// A way of showing reports: windows on a display, or the console. Each call tells
+// whether it could do what was asked, so that the run can fall back on the console.
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
     // Shows the window and returns when the user closes it; false when it could not be
     // created at all.
     virtual bool showReportWindow(const ReportWindow& window) = 0;
-    virtual void showInformation(const std::string& title, const std::string& text) = 0;
-    virtual DisplaySize primaryDisplaySize() = 0;
+    // Shows the message box and returns when it is closed; false when it could not be shown.
+    virtual bool showInformation(const std::string& title, const std::string& text) = 0;
+    // None without a display.
+    virtual std::optional<DisplaySize> primaryDisplaySize() = 0;
 };
 
 struct DesktopWindow {
@@ -119,7 +123,8 @@ public:
 struct Platform {
     FileSystem& files;
     Processes& processes;
-    UserInterface& ui;
+    UserInterface& ui;       // where reports are shown
+    UserInterface& console;  // where they go when ui cannot show them
     Desktop& desktop;
 };
 

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "driver/fatal.h"
-#include "driver/run.h"
-#include "preproc/text.h"
+#include "core/fatal.h"
+#include "preproc/run.h"
+#include "core/text.h"
 
 namespace corvane {
 namespace {
@@ -62,7 +62,7 @@ void includeArrayFile(Run& run) {
     run.lineText = "'" + run.lineText + "\r\n\r\n";
     std::optional<std::string> generated = run.platform.files.readFile(name);
     if (!generated)
-        reportFatal(run, "A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\nFile Not FOUND :" + name +
+        reportFatal("A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\nFile Not FOUND :" + name +
                              "\r\n");
     std::string_view text = withoutByteOrderMark(*generated);
     std::string line;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "driver/run.h"
+#include "preproc/run.h"
 #include "preproc/option_directives.h"
-#include "preproc/text.h"
+#include "core/text.h"
 
 namespace corvane {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "driver/fatal.h"
-#include "driver/run.h"
-#include "preproc/text.h"
+#include "core/fatal.h"
+#include "preproc/run.h"
+#include "core/text.h"
 #include "preproc/writer.h"
 
 namespace corvane {
@@ -35,7 +35,7 @@ std::string readIncludeFile(Run& run, std::string name) {
     std::string path = run.state.sourceFolder + name;
     std::optional<std::string> text = run.platform.files.readFile(path);
     if (!text)
-        reportFatal(run, "A file referenced by an  #INCLUDE directive cannot be found\r\nFile Not FOUND :" + path +
+        reportFatal("A file referenced by an  #INCLUDE directive cannot be found\r\nFile Not FOUND :" + path +
                              "\r\n");
     return std::string(withoutByteOrderMark(*text));
 }

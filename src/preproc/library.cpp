@@ -1,7 +1,7 @@
 #include "preproc/library.h"
 
-#include "driver/run.h"
-#include "preproc/text.h"
+#include "preproc/run.h"
+#include "core/text.h"
 
 namespace corvane {
 namespace {

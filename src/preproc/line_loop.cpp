@@ -1,16 +1,15 @@
 #include "preproc/line_loop.h"
 
-#include "driver/run.h"
-#include "driver/source.h"
-#include "pio/blocks.h"
+#include "core/text.h"
 #include "preproc/arrays.h"
 #include "preproc/conditionals.h"
 #include "preproc/include.h"
 #include "preproc/library.h"
 #include "preproc/option_directives.h"
+#include "preproc/pio_blocks.h"
 #include "preproc/replace.h"
+#include "preproc/run.h"
 #include "preproc/target.h"
-#include "preproc/text.h"
 #include "preproc/writer.h"
 
 namespace corvane {
@@ -29,6 +28,7 @@ void finishLine(Run& run) {
 }  // namespace
 
 void processSourceLine(Run& run) {
+    run.directives.targetLinePending = false;  // it belongs to the 'target line alone
     if (run.directives.espMode) run.lineText = std::string(withoutLeadingSpaces(run.lineText));
     if (takeEndCode(run)) return;
     applyOptionDirectives(run);
@@ -44,18 +44,11 @@ void processSourceLine(Run& run) {
     finishLine(run);
 }
 
-void restartReading(Run& run, bool keepLine) {
+void restartReading(Run& run) {
     std::string().swap(run.state.outputText);  // its memory goes before the source is read again
-    openSource(run);
-    clearLineMap(run);
+    clearLineMap(run.files.lineMap);
     forgetReplaceRules(run);
-    resetPioReading(run);
-    if (keepLine) {
-        run.lineNumberResetPending = true;
-        return;
-    }
-    run.lineText.clear();
-    run.state.lineNumber = 0;
+    startPioReading(run.pio);
 }
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
-// The directive sequence that every source line runs through, and the restart of the
-// reading.
+// The directive sequence that every source line runs through, and the start of a new
+// reading of the source.
 #pragma once
 
 namespace corvane {
@@ -8,9 +8,9 @@ struct Run;
 
 void processSourceLine(Run& run);
 
-// Reads the source again from its first line and empties the output and the line map.
-// With keepLine the line in hand goes on with its text and number, and the count
-// restarts after it.
-void restartReading(Run& run, bool keepLine);
+// Starts the output over for a new reading: the output, the line map and the rules go,
+// and the PIO reading starts from its first block. The reading loop then reads the
+// source again from its first line.
+void restartReading(Run& run);
 
 }  // namespace corvane

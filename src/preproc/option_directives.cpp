@@ -2,34 +2,12 @@
 
 #include <climits>
 
-#include "driver/run.h"
-#include "driver/working_files.h"
-#include "preproc/text.h"
+#include "preproc/run.h"
+#include "core/working_files.h"
+#include "core/text.h"
 
 namespace corvane {
 namespace {
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    char lower = lowerAscii(c);
-    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
-    return 99;
-}
-
-long long readSignedNumber(std::string_view word) {
-    std::size_t i = word.find_first_not_of(" \t");
-    if (i == std::string_view::npos) return 0;
-    bool negative = false;
-    if (word[i] == '+' || word[i] == '-') negative = word[i++] == '-';
-    int base = 10;
-    if (i < word.size() && (word[i] == '$' || word[i] == '%')) base = word[i++] == '$' ? 16 : 2;
-    long long value = 0;
-    for (; i < word.size() && digitValue(word[i]) < base; ++i) {
-        if (value > (LLONG_MAX - digitValue(word[i])) / base) return negative ? LLONG_MIN : LLONG_MAX;
-        value = value * base + digitValue(word[i]);
-    }
-    return negative ? -value : value;
-}
 
 void setFlagDirective(Run& run, std::string_view key, bool& flag) {
     if (!beginsWith(run.lineText, key)) return;
@@ -37,12 +15,13 @@ void setFlagDirective(Run& run, std::string_view key, bool& flag) {
     commentOutLine(run);
 }
 
+// The first #DEBUG line creates the debug log, or ends the run.
 void handleDebug(Run& run) {
     if (!beginsWith(run.lineText, "#DEBUG")) return;
     commentOutLine(run);
     if (run.directives.debugLog) return;
     run.directives.debugLog = true;
-    openDebugLog(run);
+    run.files.debugLog.file = createWorkingFile(run.platform.files, run.state.dataFolder, "Corvane.txt");
 }
 
 void handleWindowDelay(Run& run) {
@@ -70,15 +49,17 @@ void handlePasmConfig(Run& run) {
 
 void commentOutLine(Run& run) { run.lineText = "'" + std::string(withoutLeadingSpaces(run.lineText)) + "\r\n"; }
 
+// A number beyond the 64-bit range saturates before it is limited.
 int windowDelayValue(std::string_view word) {
-    long long value = readSignedNumber(word);
-    if (value < 1) return 50;
-    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+    const LeadingInteger integer = readLeadingInteger(word);
+    if (integer.negative || integer.magnitude.value == 0) return 50;
+    if (integer.magnitude.beyondInt64 || integer.magnitude.value > INT_MAX) return INT_MAX;
+    return static_cast<int>(integer.magnitude.value);
 }
 
 bool takeEndCode(Run& run) {
     if (!beginsWith(run.lineText, "#ENDCODE")) return false;
-    run.state.endCodeSeen = true;
+    run.reading.endCodeSeen = true;
     return true;
 }
 

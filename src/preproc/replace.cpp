@@ -1,3 +1,25 @@
+// #REPLACE rules and block comments.
+//
+// The rule as written: each rule, one after another, runs one pass per ordered pair of
+// delimiters (b, e), 24 x 24 of them, each pass on the result of the one before, and a
+// pass replaces every b + word + e it finds left to right without overlap. Run that way
+// a rule reads the whole output 576 times. It is made fast in two ways:
+//
+// - Groups of rules that cannot meet. A rule whose word holds no delimiter and whose
+//   replacement does not hold the word again replaces whole words between delimiters that
+//   stay, so none of its passes can make or take a site of another pass. Consecutive such
+//   rules whose words differ, and none of which puts a later one's word back, are made
+//   together: one scan finds the whole words of the output that are a word of the group
+//   (a hash lookup per word, or a memchr search for a rule alone), the sites each pass
+//   would pass over are dropped (a match whose opening delimiter closes the match before
+//   it in the same pass), and one rebuild of the output makes them all (replaceGroup).
+// - Any other rule goes alone: the occurrences of its word are found once, only the
+//   passes that have a site are run, and after each pass the occurrences are kept true to
+//   the new text by moving those clear of the replacements and searching again only
+//   around them (replaceDelimitedWord).
+//
+// tests/preproc/replace_oracle.h holds the rule as written; the tests check both paths
+// against it on random texts.
 #include "preproc/replace.h"
 
 #include <algorithm>
@@ -8,8 +30,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "driver/run.h"
-#include "preproc/text.h"
+#include "core/text.h"
+#include "preproc/run.h"
 #include "preproc/writer.h"
 
 namespace corvane {

@@ -1,8 +1,8 @@
 #include "preproc/target.h"
 
-#include "driver/run.h"
+#include "preproc/run.h"
 #include "preproc/line_loop.h"
-#include "preproc/text.h"
+#include "core/text.h"
 
 namespace corvane {
 namespace {
@@ -11,14 +11,16 @@ void handleEspKeepComments(Run& run) {
     if (beginsWith(run.lineText, "#ESP_KEEPCOMMENTS")) run.lineText = ";" + run.lineText + "\r\n";
 }
 
-// The first #ESP_CLIPBOARD starts the reading over, keeping this line, so that the
-// whole source is read again with its leading spaces dropped.
+// The first #ESP_CLIPBOARD starts the output over at once, and this line goes on into
+// it with its own number; then the loop reads the whole source again, with the leading
+// spaces of every line dropped.
 void handleEspClipboard(Run& run) {
     if (!beginsWith(run.lineText, "#ESP_CLIPBOARD")) return;
     run.lineText = ";" + run.lineText + "\r\n";
     if (run.directives.espMode) return;
     run.directives.espMode = true;
-    restartReading(run, true);
+    restartReading(run);
+    run.reading.restartRequested = true;
 }
 
 void handlePiDirective(Run& run) {

@@ -1,27 +1,18 @@
 #include "preproc/writer.h"
 
-#include <cstdint>
 #include <string_view>
 
-#include "driver/run.h"
+#include "core/text.h"
 #include "preproc/conditionals.h"
-#include "preproc/text.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {
 
-// One entry: the current line number as a signed 32-bit little-endian integer.
-void addLineMapEntry(Run& run) {
-    if (!run.files.lineMap) return;
-    auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(run.state.lineNumber));
-    std::string entry(4, '\0');
-    for (int i = 0; i < 4; ++i) entry[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-    run.files.lineMap->append(entry);
-}
-
+// The line and its entries in the line map, each with the current line number.
 void appendLine(Run& run, std::string_view line, int entries) {
     run.state.outputText.append(line);
-    for (int i = 0; i < entries; ++i) addLineMapEntry(run);
+    for (int i = 0; i < entries; ++i) addLineMapEntry(run.files.lineMap, run.reading.lineNumber);
 }
 
 // The ";" rule: the line from its second character on, behind an apostrophe.
@@ -89,14 +80,7 @@ void writeOutputLine(Run& run, std::string_view line) {
 
 void flushLineText(Run& run) {
     std::string& text = run.lineText;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        writeOutputLine(run, std::string_view(text).substr(start, end + 2 - start));
-    text.erase(0, start);
-}
-
-void clearLineMap(Run& run) {
-    if (run.files.lineMap) run.files.lineMap->truncate();
+    text.erase(0, forEachCrLfPiece(text, [&](std::string_view piece) { writeOutputLine(run, piece); }));
 }
 
 }  // namespace corvane

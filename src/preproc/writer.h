@@ -12,7 +12,5 @@ struct Run;
 void flushLineText(Run& run);
 // Applies the rules of the run mode to one line ending in CR LF.
 void writeOutputLine(Run& run, std::string_view line);
-// Empties the line map when the reading starts over (Tiller mode).
-void clearLineMap(Run& run);
 
 }  // namespace corvane

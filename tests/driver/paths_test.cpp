@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "core/text.h"
+#include "platform/recording/recording.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {
@@ -34,7 +35,7 @@ TEST(RunPaths, DerivedFromTheSourcePath) {
         std::string extension = sourceExtensionOf(c.source);
         EXPECT_EQ(outputPathFor(c.source, extension), c.output) << c.source;
         EXPECT_EQ(programNameOf(c.source), c.programName) << c.source;
-        EXPECT_EQ(sourceFolderOf(c.source), c.sourceFolder) << c.source;
+        EXPECT_EQ(folderOf(c.source), c.sourceFolder) << c.source;
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/recording.h"
+#include "platform/recording/recording.h"
 
 namespace corvane {
 namespace {

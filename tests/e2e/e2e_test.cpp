@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParameterCase{"EmptyMode",
                       {"{src}", "{host}", ""},
                       {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is "}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // Without a display the fatal report cannot open its window; it still reaches the
 // console and ends the run with status 1, whatever the interface asked for.
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputPaths,
                                            PathCase{"LeadingDotOnly", ".profile", ".profile_x"},
                                            PathCase{"SpaceAfterDot", "v1.2 final", "v1.2 final_x"},
                                            PathCase{"DotInFolderOnly", "sub.dir/prog", "sub.dir/prog_x"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         caseName);
 
 // Relative paths are taken from the start folder; the started program, which runs in the
 // host folder, gets the output path made absolute.
@@ -313,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
                                      "{root}/home/.local/share/Halyard5/"},
                       DataFolderCase{"RelativeXdgIgnored", Portable::None, "xdg", "{root}/home/.local/share/Halyard5/"},
                       DataFolderCase{"EmptyXdgIgnored", Portable::None, "", "{root}/home/.local/share/Halyard5/"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 struct WorkingFileCase {
     const char* name;
@@ -359,7 +359,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "{host}DATA/PasmErrors.txt"},
         WorkingFileCase{"PioCheckErrorFileIsFolder", "PIOCHECK", Portable::File, {"DATA/PasmErrors.txt"},
                         "{host}DATA/PasmErrors.txt"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // Every mode replaces an old error file by an empty one.
 TEST_F(E2e, OldErrorFileIsReplacedByEmptyOneInEveryMode) {
@@ -500,7 +500,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"PioCheckWinBasic", "PIOCHECK", "'target winbasic\\", P::Missing, P::Normal, "Halyard", {}},
         DeliveryCase{"PioCheckWinBasicFolder", "PIOCHECK", "'target winbasic\\", P::Normal, P::Folder, "",
                      kNoHalyardHalyard}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // A started program writes to the run's own standard output and error. It runs detached,
 // so its lines may arrive after the run has ended.
@@ -623,7 +623,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "'  #PI_AUTOSAVE", "", "", "DO : count% = count% + 1 : LOOP UNTIL count% > 9   ' trailing comment",
                     "END"},
                    std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // ---------------------------------------------------------------------------------------
 // Reading: #ESP_CLIPBOARD, #ENDCODE, #DEBUG, PIOCHECK report
@@ -812,7 +812,7 @@ INSTANTIATE_TEST_SUITE_P(
         BytesCase{"TillerInvalidUtf8AndNul", "Tiller", "'target \xFF\r\ny = \"\xC3\0\" ' \xFE\r\n\0\xFF ' cut\0\r\n"s,
                   "'target \xFF\r\ny = \"\xC3\0\" ' \xFE\r\n\0\xFF\r\n"s},
         BytesCase{"ByteOrderMarkInsideIsText", "Halyard", "x\r\n\xEF\xBB\xBFy\r\n", "x\r\n\xEF\xBB\xBFy\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    caseName);
 
 // An empty source in Tiller mode has no 'target line: the empty output is written and
 // the missing target is reported.

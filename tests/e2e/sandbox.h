@@ -163,6 +163,9 @@ public:
     std::map<std::string, std::string> environment;
 };
 
+// Names the cases of a parameterised test after their name field.
+inline constexpr auto caseName = [](const auto& testInfo) { return std::string(testInfo.param.name); };
+
 // Lines joined with the given line end after each of them.
 inline std::string joined(const std::vector<std::string>& lines, const std::string& end) {
     std::string text;

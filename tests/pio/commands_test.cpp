@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
 #include "pio/decoder.h"
-#include "platform/recording.h"
+#include "pio_harness.h"
 
 namespace corvane {
 namespace {
@@ -25,30 +24,28 @@ const std::string commandsHeading = "'--- MMBasic Commands ---";
 const std::string endRule =
     "'-------------------------- End of Generated Commands ------------------------------------------------";
 
-class Commands : public ::testing::Test {
+class Commands : public ::testing::Test, public PioHarness {
 protected:
-    PioMachine& machine() { return currentMachine(run.pio); }
     // What the dispatcher does with a word: its listing, then the two lines.
-    void word(std::int64_t value, std::int64_t address, const std::string& line) {
-        addProgramLine(run, value, address, listingText(run, value, line));
+    void addWord(std::int64_t value, std::int64_t address, const std::string& line) {
+        addProgramLine(pio, value, address, listingText(pio, pasm.noHints, value, line));
     }
-    void openErrorFile() {
-        recording.files.addFolder("/data");
-        run.files.errorFile = recording.files.createFile("/data/PasmErrors.txt");
+    // #PIOEND: the generated text takes the line's place.
+    void finish() {
+        PioContext c = context();
+        lineText = finishPioBlock(c);
     }
-    std::string errorFile() { return recording.files.files["/data/PasmErrors.txt"]; }
 
-    RecordingPlatform recording;
-    corvane::Run run{recording.platform};
+    std::string lineText;
 };
 
 TEST_F(Commands, BlockWithOneSetWord) {
-    run.pio.pioProgramName = "blink";
-    word(0xE081, 0, "    set pindirs, 1 ' output");
-    finishPioBlock(run);
+    pio.pioProgramName = "blink";
+    addWord(0xE081, 0, "    set pindirs, 1 ' output");
+    finish();
     const std::string listing = padded("SET PINDIRS &b00001(GP4-GP0)", 48) + "; output";
     const std::string summary = "'&h00 &hE081 " + listing;
-    EXPECT_EQ(run.lineText, joined({
+    EXPECT_EQ(lineText, joined({
                                 summary,
                                 "",
                                 "",
@@ -79,32 +76,31 @@ TEST_F(Commands, BlockWithOneSetWord) {
 // .side_set 4 opt, .sideset_base 6, .set_count 0, .out_base 2, .out_count 1, .origin 10,
 // .frequency 2e6, a wrap around both words, .nostart, and the nosetpin and noinit options.
 TEST_F(Commands, BlockWithSideSetKeptLinesAndCommentedCommands) {
-    run.pio.pio = 1;
-    run.pio.sm = 2;
-    run.pio.pioProgramName = "pulse";
-    run.pio.sideSetBase = 6;
-    run.pio.setCount = 0;
-    run.pio.outBase = 2;
-    run.pio.outCount = 1;
+    pio.pio = 1;
+    pio.sm = 2;
+    pio.pioProgramName = "pulse";
+    pio.sideSetBase = 6;
+    pio.setCount = 0;
+    pio.outBase = 2;
+    pio.outCount = 1;
     machine().pinctrl = 0x80101802;
     machine().execctrl = 0x4000B500;
     machine().origin = 10;
     machine().frequency = 2000000;
     machine().noStart = true;
-    run.pasm.noSetPin = true;
-    run.pasm.noInit = true;
+    pasm.noSetPin = true;
+    pasm.noInit = true;
 
-    keepDirectiveLine(run, "  .wrap_target");
-    word(0xB242, 10, "  nop side 1 ' high");
-    word(0x6001, 11, "  out pins 1");
-    keepDirectiveLine(run, "  .wrap");
-    run.pio.sideSetCount = 0;  // a stale count must not decide the side-set pins
-    finishPioBlock(run);
+    keepDirectiveLine(pio, "  .wrap_target");
+    addWord(0xB242, 10, "  nop side 1 ' high");
+    addWord(0x6001, 11, "  out pins 1");
+    keepDirectiveLine(pio, "  .wrap");
+    finish();
 
     const std::string first = padded(padded("NOP", 23) + " SIDE &b001(GP8-GP6)", 48) + "; high";
     const std::string second = padded("OUT PINS 1(GP2)", 48) + "; out pins 1";
     const std::vector<std::string> summary = {"'&h0A &hB242 " + first, "'&h0B &h6001 " + second};
-    EXPECT_EQ(run.lineText, joined({
+    EXPECT_EQ(lineText, joined({
                                 summary[0],
                                 summary[1],
                                 "",
@@ -137,33 +133,29 @@ TEST_F(Commands, BlockWithSideSetKeptLinesAndCommentedCommands) {
 }
 
 TEST_F(Commands, SetpinLinesHaveNoFixedLimit) {
-    run.pio.setBase = 3;
-    run.pio.setCount = 2;
-    run.pio.outBase = 8;
-    run.pio.outCount = 24;
-    run.pio.sideSetBase = 1;
+    pio.setBase = 3;
+    pio.setCount = 2;
+    pio.outBase = 8;
+    pio.outCount = 24;
+    pio.sideSetBase = 1;
     machine().pinctrl |= 1u << 29;
-    finishPioBlock(run);
-    const std::vector<std::string>& lines = run.pio.setpinLines;
-    ASSERT_EQ(lines.size(), 27u);
-    EXPECT_EQ(lines[0], "SETPIN GP3,PIO0 'SET");
-    EXPECT_EQ(lines[1], "SETPIN GP4,PIO0 'SET");
-    EXPECT_EQ(lines[2], "SETPIN GP8,PIO0 'OUT");
-    EXPECT_EQ(lines[25], "SETPIN GP31,PIO0 'OUT");
-    EXPECT_EQ(lines[26], "SETPIN GP1,PIO0 'SIDESET");
-    EXPECT_NE(run.lineText.find("SETPIN GP31,PIO0 'OUT\r\nSETPIN GP1,PIO0 'SIDESET\r\n"), std::string::npos);
+    finish();
+    std::vector<std::string> lines{"SETPIN GP3,PIO0 'SET", "SETPIN GP4,PIO0 'SET"};
+    for (int pin = 8; pin < 32; ++pin) lines.push_back("SETPIN GP" + std::to_string(pin) + ",PIO0 'OUT");
+    lines.push_back("SETPIN GP1,PIO0 'SIDESET");
+    EXPECT_NE(lineText.find(commandsHeading + "\r\n\r\n" + joined(lines) + "\r\n\r\nPIO INIT MACHINE"),
+              std::string::npos);
 }
 
 TEST_F(Commands, HexFieldsAreCutToTheirWidth) {
-    addProgramLine(run, 0x1A042, 0x123, "NOP\r\n");
-    EXPECT_EQ(run.pio.summaryText, "'&h12 &h1A04 NOP\r\n");
-    EXPECT_EQ(run.pio.commandsText, "PIO PROGRAM LINE 0,&h12,&h1A04  'NOP\r\n");
+    addProgramLine(pio, 0x1A042, 0x123, "NOP\r\n");
+    EXPECT_EQ(pio.summaryText, "'&h12 &h1A04 NOP\r\n");
+    EXPECT_EQ(pio.commandsText, "PIO PROGRAM LINE 0,&h12,&h1A04  'NOP\r\n");
 }
 
 TEST_F(Commands, PioCheckCopiesTheBlockWithoutTheLeadingSummary) {
-    openErrorFile();
-    run.state.pioCheckMode = true;
-    finishPioBlock(run);
+    pioCheckMode = true;
+    finish();
     const std::string block = joined({
         "",
         startRule,
@@ -187,23 +179,22 @@ TEST_F(Commands, PioCheckCopiesTheBlockWithoutTheLeadingSummary) {
         endRule,
     });
     EXPECT_EQ(errorFile(), block + "\r\n");
-    EXPECT_EQ(run.lineText, "\r\n" + block);
+    EXPECT_EQ(lineText, "\r\n" + block);
 }
 
 TEST_F(Commands, NoCopyOutsidePioCheckOrAfterDecode) {
-    openErrorFile();
-    finishPioBlock(run);
-    run.state.pioCheckMode = true;
-    run.pio.decodeMode = true;
-    finishPioBlock(run);
+    finish();
+    pioCheckMode = true;
+    pio.decodeMode = true;
+    finish();
     EXPECT_EQ(errorFile(), "");
 }
 
 // Nothing empties the closing commands at #PIOEND, so a second #PIOEND repeats them.
 TEST_F(Commands, SecondEndRepeatsTheClosingCommands) {
-    finishPioBlock(run);
-    finishPioBlock(run);
-    const std::string& text = run.lineText;
+    finish();
+    finish();
+    const std::string& text = lineText;
     std::size_t first = text.find("PIO START 0,0");
     ASSERT_NE(first, std::string::npos);
     EXPECT_NE(text.find("PIO START 0,0", first + 1), std::string::npos);

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "pio_harness.h"
 
 namespace corvane {
 namespace {
@@ -15,27 +14,24 @@ struct DecodeCase {
 
 std::string padded(const std::string& text, std::size_t width) { return text + std::string(width - text.size(), ' '); }
 
-class Decoder : public ::testing::Test {
+class Decoder : public ::testing::Test, public PioHarness {
 protected:
-    PioMachine& machine() { return currentMachine(run.pio); }
     // SIDESET_COUNT in PINCTRL, and SIDE_EN in EXECCTRL with opt.
     void sideSet(std::uint32_t count, bool opt) {
         machine().pinctrl |= count << 29;
         if (opt) machine().execctrl |= 0x40000000;
-        run.pio.sideSetBase = 15;
+        pio.sideSetBase = 15;
     }
     void expectAll(std::initializer_list<DecodeCase> cases) {
-        for (const DecodeCase& c : cases) EXPECT_EQ(decodePioWord(run, c.word), c.text) << std::hex << c.word;
+        for (const DecodeCase& c : cases) EXPECT_EQ(decodePioWord(pio, pasm.noHints, c.word), c.text) << std::hex << c.word;
     }
 
-    RecordingPlatform recording;
-    corvane::Run run{recording.platform};
 };
 
 TEST_F(Decoder, EveryInstructionForm) {
-    run.pio.inBase = 4;
-    run.pio.outBase = 10;
-    run.pio.outCount = 2;
+    pio.inBase = 4;
+    pio.outBase = 10;
+    pio.outCount = 2;
     machine().labels = {{"loop:", 3}, {"again:", 3}, {"\tend:", 7}};
     expectAll({
         {0x0000, "JMP 0"},
@@ -91,23 +87,23 @@ TEST_F(Decoder, EveryInstructionForm) {
 }
 
 TEST_F(Decoder, SetDataShowsOneDigitPerSetPin) {
-    run.pio.setBase = 5;
-    run.pio.setCount = 2;
+    pio.setBase = 5;
+    pio.setCount = 2;
     expectAll({{0xE003, "SET PINS &b11(GP6,GP5)"}, {0xE09F, "SET PINDIRS &b11(GP6,GP5)"}});
-    run.pio.setCount = 0;
+    pio.setCount = 0;
     expectAll({{0xE003, "SET PINS &b()"}});
 }
 
 TEST_F(Decoder, LabelsComeFromTheCurrentMachineOnly) {
-    run.pio.machines[0][1].labels = {{"other:", 0}};
-    EXPECT_EQ(labelForAddress(run, 0), "0");
-    run.pio.sm = 1;
-    EXPECT_EQ(labelForAddress(run, 0), "other");
-    EXPECT_EQ(labelForAddress(run, 1), "1");
+    pio.machines[0][1].labels = {{"other:", 0}};
+    EXPECT_EQ(labelForAddress(pio, 0), "0");
+    pio.sm = 1;
+    EXPECT_EQ(labelForAddress(pio, 0), "other");
+    EXPECT_EQ(labelForAddress(pio, 1), "1");
 }
 
 TEST_F(Decoder, NoHintsDropsPinHintsButNotTheJmpPin) {
-    run.pasm.noHints = true;
+    pasm.noHints = true;
     machine().execctrl |= 5u << 24;
     expectAll({
         {0x2085, "WAIT 1 GPIO 5"},
@@ -127,7 +123,6 @@ TEST_F(Decoder, MandatorySideSetAlwaysShows) {
         {0xB342, nop + " SIDE &b1(GP15)[3]"},
         {0xF081, "SET PINDIRS &b00001(GP4-GP0) SIDE &b1(GP15)"},
     });
-    EXPECT_EQ(run.pio.sideSetCount, 1);
 }
 
 TEST_F(Decoder, OptionalSideSetShowsOnlyWhenPresent) {
@@ -139,7 +134,6 @@ TEST_F(Decoder, OptionalSideSetShowsOnlyWhenPresent) {
         {0xB842, nop + " SIDE &b1(GP15)"},
         {0xB042, nop + " SIDE &b0(GP15)"},
     });
-    EXPECT_EQ(run.pio.sideSetCount, 1);
 }
 
 TEST_F(Decoder, SideSetWidthsAtTheEnds) {
@@ -172,20 +166,20 @@ TEST_F(Decoder, ListingPadsTheWordAndKeepsTheComment) {
         {true, 0xE081, "set pindirs 1 'out", padded("SET PINDIRS &b00001", 30) + ";out\r\n"},
     };
     for (const Case& c : cases) {
-        run.pasm.noHints = c.noHints;
-        EXPECT_EQ(listingText(run, c.word, c.line), c.listing) << c.line;
+        pasm.noHints = c.noHints;
+        EXPECT_EQ(listingText(pio, pasm.noHints, c.word, c.line), c.listing) << c.line;
     }
 }
 
 TEST_F(Decoder, ListingNeverCutsALongerText) {
     sideSet(1, false);
-    run.pasm.noHints = true;
-    EXPECT_EQ(listingText(run, 0xB042, "nop side 1"), padded("NOP", 23) + " SIDE &b1;nop side 1\r\n");
+    pasm.noHints = true;
+    EXPECT_EQ(listingText(pio, pasm.noHints, 0xB042, "nop side 1"), padded("NOP", 23) + " SIDE &b1;nop side 1\r\n");
 }
 
 TEST_F(Decoder, ListingCountsCharactersNotBytes) {
     machine().labels = {{"\xC3\xA9t\xC3\xA9:", 2}};
-    EXPECT_EQ(listingText(run, 0x0002, "jmp x"), "JMP \xC3\xA9t\xC3\xA9" + std::string(41, ' ') + ";jmp x\r\n");
+    EXPECT_EQ(listingText(pio, pasm.noHints, 0x0002, "jmp x"), "JMP \xC3\xA9t\xC3\xA9" + std::string(41, ' ') + ";jmp x\r\n");
 }
 
 }  // namespace

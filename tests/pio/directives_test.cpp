@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "pio_harness.h"
 
 namespace corvane {
 namespace {
@@ -11,24 +10,14 @@ namespace {
 const std::string marker = "       ^^^^^^^^^^^^^^ ERROR THIS LINE ^^^^^^^^^^^^^^^^^^^^^^^^^^\r\n";
 const std::string rule = "       " + std::string(59, '-') + "\r\n";
 
-// A run with its error file and debug log, and the line assembler on the current
-// machine.
-struct LineAssembler {
-    LineAssembler() {
-        run.files.errorFile = recording.files.createFile(errorPath);
-        run.directives.debugLog = true;
-        run.files.debugLog = recording.files.createFile(debugPath);
-    }
-    std::int64_t assemble(const std::string& line) { return assemblePioLine(run, line); }
-    std::string errorFile() { return recording.files.files[errorPath]; }
-    std::string debugLog() { return recording.files.files[debugPath]; }
-    PioMachine& machine() { return currentMachine(run.pio); }
-    // Everything a directive may change, as one comparable text.
+// The line assembler on the current machine, with everything a directive may change as
+// one comparable text.
+struct LineAssembler : PioHarness {
     std::string state() {
-        const PioAssembler& a = run.pio;
+        const PioAssembler& a = pio;
         std::string text = std::to_string(a.pio) + "/" + std::to_string(a.sm) + " @" +
                            std::to_string(a.nextAddress[0]) + "," + std::to_string(a.nextAddress[1]);
-        for (std::int64_t pin : {a.setBase, a.setCount, a.outBase, a.outCount, a.sideSetBase, a.sideSetCount, a.inBase})
+        for (std::int64_t pin : {a.setBase, a.setCount, a.outBase, a.outCount, a.sideSetBase, a.inBase})
             text += " " + std::to_string(pin);
         for (const auto& block : a.machines)
             for (const PioMachine& m : block)
@@ -37,11 +26,6 @@ struct LineAssembler {
                         std::to_string(m.wrap) + " " + std::to_string(m.wrapTarget) + "]";
         return text;
     }
-
-    const std::string errorPath = "/work/PasmErrors.txt";
-    const std::string debugPath = "/work/Corvane.txt";
-    RecordingPlatform recording;
-    corvane::Run run{recording.platform};
 };
 
 class LineAssembly : public ::testing::Test, public LineAssembler {};
@@ -86,15 +70,15 @@ TEST(RegisterDirectives, EachSetsItsFieldOnTheCurrentMachine) {
     for (const Case& c : cases) {
         for (bool showRegs : {false, true}) {
             LineAssembler a;
-            a.run.pasm.showRegs = showRegs;
-            a.run.pio.pio = 1;
-            a.run.pio.sm = 3;
+            a.pasm.showRegs = showRegs;
+            a.pio.pio = 1;
+            a.pio.sm = 3;
             std::uint32_t* images[] = {&a.machine().execctrl, &a.machine().pinctrl, &a.machine().shiftctrl};
             *images[c.image] = c.before;
-            EXPECT_EQ(a.assemble(c.line), showRegs ? pioDone : pioAccepted) << c.line;
+            EXPECT_EQ(a.assemble(c.line), showRegs ? done : accepted) << c.line;
             EXPECT_EQ(*images[c.image], c.after) << c.line;
             EXPECT_EQ(a.errorFile().empty(), !showRegs) << c.line;
-            EXPECT_EQ(a.run.pio.machines[0][0].execctrl, 0x0001F000u) << c.line;
+            EXPECT_EQ(a.pio.machines[0][0].execctrl, 0x0001F000u) << c.line;
         }
     }
 }
@@ -103,7 +87,7 @@ TEST_F(LineAssembly, PinFieldsKeepTheirValues) {
     for (const char* line : {".sideset_base 7", ".set_count 3", ".set_base GP2", ".out_count 8", ".out_base 4",
                              ".in_base 9"})
         assemble(line);
-    const PioAssembler& a = run.pio;
+    const PioAssembler& a = pio;
     EXPECT_EQ(std::vector<std::int64_t>({a.sideSetBase, a.setCount, a.setBase, a.outCount, a.outBase, a.inBase}),
               std::vector<std::int64_t>({7, 3, 2, 8, 4, 9}));
 }
@@ -144,49 +128,49 @@ TEST(DirectiveRejections, ValuesOutsideTheFieldChangeNothing) {
     };
     for (const Case& c : cases) {
         LineAssembler a;
-        a.run.pasm.showRegs = true;
-        a.run.pio.pio = 1;
-        a.run.pio.sm = 2;
-        a.run.pio.nextAddress[1] = 6;
+        a.pasm.showRegs = true;
+        a.pio.pio = 1;
+        a.pio.sm = 2;
+        a.pio.nextAddress[1] = 6;
         const std::string before = a.state();
-        EXPECT_EQ(a.assemble(c.line), pioDone) << c.line;
+        EXPECT_EQ(a.assemble(c.line), done) << c.line;
         EXPECT_EQ(a.state(), before) << c.line;
         EXPECT_EQ(a.errorFile(), std::string(c.line) + "\r\n" + marker + "      !!! DIRECTIVE OUT of RANGE!!\r\n      " +
                                      c.message + " Allowed value: " + c.range + "\r\n" + rule)
             << c.line;
-        EXPECT_EQ(a.run.state.pioErrorCount, 1) << c.line;
+        EXPECT_EQ(a.errorCount, 1) << c.line;
     }
 }
 
 TEST(LineEntry, ResultCodes) {
     struct Case {
         const char* line;
-        std::int64_t result;
+        PioLineResult result;
     };
     const Case cases[] = {
-        {"", pioNothing},
-        {"   ' only a comment", pioNothing},
-        {"(a remark)", pioNothing},
-        {"; x", pioNothing},
-        {";note x", pioAccepted},
-        {".define x 3", pioAccepted},
-        {".define public x 3", pioAccepted},
-        {".program blink", pioAccepted},
-        {".PIO 1", pioAccepted},
-        {".sm 2 ' second machine", pioAccepted},
-        {".origin 4", pioAccepted},
-        {".frequency 2e6", pioAccepted},
-        {".set_base 3", pioAccepted},
-        {".nostart", pioDone},
-        {".wrap_target", pioKeepLine},
-        {"loop:", pioKeepLine},
-        {"  Loop:  ", pioKeepLine},
-        {"\tloop:", pioKeepLine},
-        {"loop: ' start", pioKeepLine},
-        {"nopp", pioDone},
-        {"loop: nop", pioDone},
-        {"a:b:", pioDone},
-        {".pioneer 1", pioDone},
+        {"", nothing},
+        {"   ' only a comment", nothing},
+        {"(a remark)", nothing},
+        {"; x", nothing},
+        {";note x", accepted},
+        {".define x 3", accepted},
+        {".define public x 3", accepted},
+        {".program blink", accepted},
+        {".PIO 1", accepted},
+        {".sm 2 ' second machine", accepted},
+        {".origin 4", accepted},
+        {".frequency 2e6", accepted},
+        {".set_base 3", accepted},
+        {".nostart", done},
+        {".wrap_target", keepLine},
+        {"loop:", keepLine},
+        {"  Loop:  ", keepLine},
+        {"\tloop:", keepLine},
+        {"loop: ' start", keepLine},
+        {"nopp", done},
+        {"loop: nop", done},
+        {"a:b:", done},
+        {".pioneer 1", done},
     };
     for (const Case& c : cases) {
         LineAssembler a;
@@ -195,70 +179,70 @@ TEST(LineEntry, ResultCodes) {
 }
 
 TEST_F(LineAssembly, UnknownFirstWordIsReportedWithTheWordOfTheNormalForm) {
-    EXPECT_EQ(assemble("  Sett Pins, 1 ' led"), pioDone);
+    EXPECT_EQ(assemble("  Sett Pins, 1 ' led"), done);
     EXPECT_EQ(errorFile(), "  Sett Pins, 1 ' led\r\n" + marker + "       unknown instruction or directive (sett)\r\n" + rule);
-    EXPECT_EQ(run.state.pioErrorCount, 1);
+    EXPECT_EQ(errorCount, 1);
 }
 
 TEST_F(LineAssembly, InDecodeModeUnmatchedLinesAreSkippedSilently) {
-    run.pio.decodeMode = true;
-    for (const char* line : {"loop:", "nopp", ".define x 1"}) EXPECT_EQ(assemble(line), pioDone) << line;
+    pio.decodeMode = true;
+    for (const char* line : {"loop:", "nopp", ".define x 1"}) EXPECT_EQ(assemble(line), done) << line;
     EXPECT_EQ(errorFile(), "");
 }
 
 TEST_F(LineAssembly, InstructionsAndWordsGoToTheEncoderWithTheCursorAfterTheFirstWord) {
-    run.pio.nextAddress[0] = 3;
-    EXPECT_EQ(assemble("  SET pins, 1 ' led on"), 0xE001);
-    EXPECT_EQ(assemble(".word $1234"), 0x1234);
-    EXPECT_EQ(run.pio.nextAddress[0], 5);
-    EXPECT_EQ(assemble(".decode $A042"), pioNothing);
-    EXPECT_TRUE(run.pio.decodeMode);
-    EXPECT_EQ(run.pio.nextAddress[0], 5);
+    pio.nextAddress[0] = 3;
+    EXPECT_EQ(assemble("  SET pins, 1 ' led on"), word(0xE001));
+    EXPECT_EQ(assemble(".word $1234"), word(0x1234));
+    EXPECT_EQ(pio.nextAddress[0], 5);
+    EXPECT_EQ(assemble(".decode $A042"), nothing);
+    EXPECT_TRUE(pio.decodeMode);
+    EXPECT_EQ(pio.nextAddress[0], 5);
 }
 
 TEST_F(LineAssembly, ProgramNameAndBanner) {
-    EXPECT_EQ(assemble("  .program blink"), pioAccepted);
-    EXPECT_EQ(run.pio.pioProgramName, "blink");
+    EXPECT_EQ(assemble("  .program blink"), accepted);
+    EXPECT_EQ(pio.pioProgramName, "blink");
     EXPECT_EQ(errorFile(), "\r\n'" + std::string(32, '-') + "Start of PIO Source Code " + std::string(45, '-') + "\r\n");
     assemble(".program blink ' my program");
-    EXPECT_EQ(run.pio.pioProgramName, "blink ");
+    EXPECT_EQ(pio.pioProgramName, "blink ");
 }
 
 TEST_F(LineAssembly, BlockMachineOriginFrequencyAndNoStart) {
-    run.pio.nextAddress[1] = 9;
-    PioMachine& m = run.pio.machines[1][2];
+    pio.nextAddress[1] = 9;
+    PioMachine& m = pio.machines[1][2];
     m.noStart = true;
     m.wrap = m.wrapTarget = m.origin = 7;
-    EXPECT_EQ(assemble(".pio 1"), pioAccepted);
-    EXPECT_EQ(run.pio.nextAddress[1], 0);
-    EXPECT_EQ(assemble(".sm 2"), pioAccepted);
+    EXPECT_EQ(assemble(".pio 1"), accepted);
+    EXPECT_EQ(pio.nextAddress[1], 0);
+    EXPECT_EQ(assemble(".sm 2"), accepted);
     EXPECT_EQ(&machine(), &m);
     EXPECT_EQ(std::vector<std::int64_t>({m.noStart, m.wrap, m.wrapTarget, m.origin}),
               std::vector<std::int64_t>({0, 0, 0, 0}));
     assemble(".origin GP4");
     EXPECT_EQ(m.origin, 4);
-    EXPECT_EQ(run.pio.nextAddress[1], 4);
-    EXPECT_EQ(run.pio.nextAddress[0], 0);
+    EXPECT_EQ(pio.nextAddress[1], 4);
+    EXPECT_EQ(pio.nextAddress[0], 0);
     assemble(".frequency 2e6");
     EXPECT_EQ(m.frequency, 2000000);
-    EXPECT_EQ(assemble(".nostart"), pioDone);
+    EXPECT_EQ(assemble(".nostart"), done);
     EXPECT_TRUE(m.noStart);
     EXPECT_EQ(errorFile(), "");
 }
 
 TEST_F(LineAssembly, WrapTargetAndWrapTakeTheAddressCount) {
     assemble(".origin 4");
-    EXPECT_EQ(assemble(".wrap_target"), pioKeepLine);
+    EXPECT_EQ(assemble(".wrap_target"), keepLine);
     EXPECT_EQ(debugLog(), ".wrap_target 4\r\n");
-    run.pio.nextAddress[0] = 7;  // three instructions later
-    EXPECT_EQ(assemble(".wrap"), pioKeepLine);
+    pio.nextAddress[0] = 7;  // three instructions later
+    EXPECT_EQ(assemble(".wrap"), keepLine);
     EXPECT_EQ(machine().wrapTarget, 4);
     EXPECT_EQ(machine().wrap, 6);
     EXPECT_EQ(machine().execctrl, 0x00006200u);
     // A second pair for the same machine replaces both fields.
-    run.pio.nextAddress[0] = 2;
+    pio.nextAddress[0] = 2;
     assemble(".wrap_target");
-    run.pio.nextAddress[0] = 31;
+    pio.nextAddress[0] = 31;
     assemble(".wrap");
     EXPECT_EQ(machine().execctrl, 0x0001E100u);
 }
@@ -276,18 +260,18 @@ TEST_F(LineAssembly, WrapOutsideTheMemoryIsRejected) {
     };
     for (const Case& c : cases) {
         LineAssembler a;
-        a.run.pio.nextAddress[0] = c.nextAddress;
+        a.pio.nextAddress[0] = c.nextAddress;
         const std::string before = a.state();
-        EXPECT_EQ(a.assemble(c.directive), pioDone);
+        EXPECT_EQ(a.assemble(c.directive), done);
         EXPECT_EQ(a.state(), before);
         EXPECT_EQ(a.errorFile(), std::string(c.directive) + "\r\n" + marker + c.body + rule);
     }
 }
 
 TEST_F(LineAssembly, WithShowRegsTheWrapLinesAreStillKeptAndDisplayed) {
-    run.pasm.showRegs = true;
-    run.pio.nextAddress[0] = 1;
-    EXPECT_EQ(assemble(".wrap_target ' loop"), pioKeepLine);
+    pasm.showRegs = true;
+    pio.nextAddress[0] = 1;
+    EXPECT_EQ(assemble(".wrap_target ' loop"), keepLine);
     EXPECT_EQ(errorFile(), ".wrap_target ' loop\r\n3322222222221111111111 -Bits 11-7 wrap target 1\r\n"
                            "10987654321098765432109876543210\r\n"
                            "00000000000000011111000000000000\r\n"
@@ -298,23 +282,21 @@ TEST(SideSet, CountEnableAndPindirsAreSetTogether) {
     struct Case {
         std::vector<const char*> lines;
         std::uint32_t pinctrl, execctrl;
-        std::int64_t sideSetCount;
     };
     const Case cases[] = {
-        {{".side_set 1"}, 0x34000000, 0x0001F000, 1},
-        {{".side_set 2 opt"}, 0x54000000, 0x4001F000, 2},
-        {{".side_set 2 opt pindirs"}, 0x54000000, 0x6001F000, 2},
-        {{".side_set 1 pindirs"}, 0x34000000, 0x2001F000, 1},
-        {{".side_set 2 pindirs opt"}, 0x54000000, 0x2001F000, 2},
-        {{".side_set 0"}, 0x14000000, 0x0001F000, 0},
-        {{".side_set 5 opt pindirs", ".side_set 1"}, 0x34000000, 0x0001F000, 1},
+        {{".side_set 1"}, 0x34000000, 0x0001F000},
+        {{".side_set 2 opt"}, 0x54000000, 0x4001F000},
+        {{".side_set 2 opt pindirs"}, 0x54000000, 0x6001F000},
+        {{".side_set 1 pindirs"}, 0x34000000, 0x2001F000},
+        {{".side_set 2 pindirs opt"}, 0x54000000, 0x2001F000},
+        {{".side_set 0"}, 0x14000000, 0x0001F000},
+        {{".side_set 5 opt pindirs", ".side_set 1"}, 0x34000000, 0x0001F000},
     };
     for (const Case& c : cases) {
         LineAssembler a;
-        for (const char* line : c.lines) EXPECT_EQ(a.assemble(line), pioAccepted) << line;
+        for (const char* line : c.lines) EXPECT_EQ(a.assemble(line), accepted) << line;
         EXPECT_EQ(a.machine().pinctrl, c.pinctrl) << c.lines.back();
         EXPECT_EQ(a.machine().execctrl, c.execctrl) << c.lines.back();
-        EXPECT_EQ(a.run.pio.sideSetCount, c.sideSetCount) << c.lines.back();
     }
 }
 
@@ -331,16 +313,16 @@ TEST(SideSet, RejectionsChangeNothing) {
     for (const Case& c : cases) {
         LineAssembler a;
         const std::string before = a.state();
-        EXPECT_EQ(a.assemble(c.line), pioDone) << c.line;
+        EXPECT_EQ(a.assemble(c.line), done) << c.line;
         EXPECT_EQ(a.state(), before) << c.line;
         EXPECT_EQ(a.errorFile(), std::string(c.line) + "\r\n" + marker + c.body + rule) << c.line;
-        EXPECT_EQ(a.run.state.pioErrorCount, 1) << c.line;
+        EXPECT_EQ(a.errorCount, 1) << c.line;
     }
 }
 
 TEST_F(LineAssembly, SideSetWithPindirsShowsBothRegisters) {
-    run.pasm.showRegs = true;
-    EXPECT_EQ(assemble(".side_set 2 opt pindirs"), pioDone);
+    pasm.showRegs = true;
+    EXPECT_EQ(assemble(".side_set 2 opt pindirs"), done);
     const std::string heading = "10987654321098765432109876543210\r\n";
     EXPECT_EQ(errorFile(), ".side_set 2 opt pindirs\r\n3322222222221111111111 -Bits 31:29\r\n" + heading +
                                "00010100000000000000000000000000\r\n"

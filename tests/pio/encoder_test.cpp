@@ -2,53 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "pio/directives.h"
-#include "pio/errors.h"
-#include "platform/recording.h"
+#include "pio_harness.h"
 
 namespace corvane {
 namespace {
 
-// An error block as the report holds it, CR LF after every line.
-std::string blockText(const std::string& family, const std::string& message, const std::string& value, int mode) {
-    std::string text;
-    for (const std::string& line : pioErrorBlock(family, message, value, mode)) text += line + "\r\n";
-    return text;
-}
-
-// A rejected line: the source line, then its block.
-std::string rejection(const std::string& source, const std::string& family, const std::string& message,
-                      const std::string& value) {
-    return source + "\r\n" + blockText(family, message, value, 0);
-}
-
-class Encoder : public ::testing::Test {
+class Encoder : public ::testing::Test, public PioHarness {
 protected:
     Encoder() {
-        run.files.errorFile = recording.files.createFile(path);
-        run.pio.machines[0][0].labels = {{"loop:", 3}, {"a:", 4}, {"pinwait:", 6}, {"x:", 7}, {"far:", 33}};
-        run.pio.machines[0][1].labels = {{"other:", 9}};
+        pio.machines[0][0].labels = {{"loop:", 3}, {"a:", 4}, {"pinwait:", 6}, {"x:", 7}, {"far:", 33}};
+        pio.machines[0][1].labels = {{"other:", 9}};
     }
-
-    std::int64_t assemble(const std::string& source) { return assemblePioLine(run, source); }
 
     // SIDESET_COUNT and SIDE_EN of the current machine, as .side_set leaves them.
     void sideSet(std::uint32_t count, bool opt) {
-        PioMachine& machine = currentMachine(run.pio);
-        machine.pinctrl = (machine.pinctrl & 0x1FFFFFFF) | count << 29;
-        machine.execctrl = (machine.execctrl & ~0x40000000u) | (opt ? 0x40000000u : 0);
+        PioMachine& m = machine();
+        m.pinctrl = (m.pinctrl & 0x1FFFFFFF) | count << 29;
+        m.execctrl = (m.execctrl & ~0x40000000u) | (opt ? 0x40000000u : 0);
     }
-
-    std::string errorFile() { return recording.files.files[path]; }
-    void clearReport() {
-        recording.files.files[path].clear();
-        run.state.pioErrorCount = 0;
-    }
-
-    const std::string path = "/work/PasmErrors.txt";
-    RecordingPlatform recording;
-    corvane::Run run{recording.platform};
 };
 
 TEST_F(Encoder, WordsOfEveryInstructionForm) {
@@ -133,12 +104,12 @@ TEST_F(Encoder, WordsOfEveryInstructionForm) {
         {".word 65535 [3]", 0xFFFF},  // no delay after a raw word
     };
     for (const Case& c : cases) {
-        std::int64_t address = run.pio.nextAddress[0];
-        EXPECT_EQ(assemble(c.line), c.word) << c.line;
-        EXPECT_EQ(run.pio.nextAddress[0], address + 1) << c.line;
+        std::int64_t address = pio.nextAddress[0];
+        EXPECT_EQ(assemble(c.line), word(c.word)) << c.line;
+        EXPECT_EQ(pio.nextAddress[0], address + 1) << c.line;
     }
     EXPECT_EQ(errorFile(), "");
-    EXPECT_EQ(run.state.pioErrorCount, 0);
+    EXPECT_EQ(errorCount, 0);
 }
 
 TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
@@ -182,19 +153,19 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
     };
     for (const Case& c : cases) {
         clearReport();
-        std::int64_t address = run.pio.nextAddress[0];
-        EXPECT_EQ(assemble(c.line), pioDone) << c.line;
+        std::int64_t address = pio.nextAddress[0];
+        EXPECT_EQ(assemble(c.line), done) << c.line;
         EXPECT_EQ(errorFile(), rejection(c.line, c.family, c.message, c.value)) << c.line;
-        EXPECT_EQ(run.state.pioErrorCount, 1) << c.line;
-        EXPECT_EQ(run.pio.nextAddress[0], address + 1) << c.line;
+        EXPECT_EQ(errorCount, 1) << c.line;
+        EXPECT_EQ(pio.nextAddress[0], address + 1) << c.line;
     }
 }
 
 TEST_F(Encoder, EveryFaultOfALineIsReported) {
-    EXPECT_EQ(assemble("mov z ~x"), pioDone);
+    EXPECT_EQ(assemble("mov z ~x"), done);
     EXPECT_EQ(errorFile(), rejection("mov z ~x", "MOV", "Invalid operator Or destination ", "z") +
                                rejection("mov z ~x", "MOV", "Invalid source", "~x"));
-    EXPECT_EQ(run.state.pioErrorCount, 2);
+    EXPECT_EQ(errorCount, 2);
 }
 
 TEST_F(Encoder, SoftReportsKeepTheWord) {
@@ -214,20 +185,20 @@ TEST_F(Encoder, SoftReportsKeepTheWord) {
     };
     for (const Case& c : cases) {
         clearReport();
-        EXPECT_EQ(assemble(c.line), c.word) << c.line;
+        EXPECT_EQ(assemble(c.line), word(c.word)) << c.line;
         EXPECT_EQ(errorFile(), blockText(c.family, c.message, c.value, c.mode)) << c.line;
-        EXPECT_EQ(run.state.pioErrorCount, 1) << c.line;
+        EXPECT_EQ(errorCount, 1) << c.line;
     }
 }
 
 TEST_F(Encoder, LabelsAndAddressCountOfTheCurrentMachine) {
-    run.pio.pio = 1;
-    run.pio.sm = 2;
-    currentMachine(run.pio).labels = {{"next:", 3}};
-    EXPECT_EQ(assemble("jmp y-- next"), 0x0083);
-    EXPECT_EQ(run.pio.nextAddress[1], 1);
-    EXPECT_EQ(run.pio.nextAddress[0], 0);
-    EXPECT_EQ(run.state.pioErrorCount, 0);
+    pio.pio = 1;
+    pio.sm = 2;
+    machine().labels = {{"next:", 3}};
+    EXPECT_EQ(assemble("jmp y-- next"), word(0x0083));
+    EXPECT_EQ(pio.nextAddress[1], 1);
+    EXPECT_EQ(pio.nextAddress[0], 0);
+    EXPECT_EQ(errorCount, 0);
 }
 
 TEST_F(Encoder, SideSetAndDelaySplitForEveryCount) {
@@ -250,10 +221,9 @@ TEST_F(Encoder, SideSetAndDelaySplitForEveryCount) {
         const std::string row = std::to_string(c.count) + (c.opt ? " opt" : "");
         const std::string side = std::to_string(c.largestSide), delay = std::to_string(c.largestDelay);
         clearReport();
-        EXPECT_EQ(assemble(c.sideOneDelayOne), c.word) << row;
-        EXPECT_EQ(run.pio.sideSetCount, static_cast<std::int64_t>(c.count) - c.opt) << row;
-        EXPECT_EQ(assemble("nop side " + side + " [" + delay + "]"), 0xBF42) << row;  // both fields full
-        EXPECT_EQ(assemble("nop"), c.count > 0 && !c.opt ? pioDone : 0xA042) << row;
+        EXPECT_EQ(assemble(c.sideOneDelayOne), word(c.word)) << row;
+        EXPECT_EQ(assemble("nop side " + side + " [" + delay + "]"), word(0xBF42)) << row;  // both fields full
+        EXPECT_EQ(assemble("nop"), c.count > 0 && !c.opt ? done : word(0xA042)) << row;
         EXPECT_EQ(errorFile(), c.count > 0 && !c.opt
                                    ? rejection("nop", "SIDE",
                                                "instruction requires SIDE parameter as SIDESET OPT is not set.", "?")
@@ -262,49 +232,49 @@ TEST_F(Encoder, SideSetAndDelaySplitForEveryCount) {
 
         clearReport();
         const std::string tooBig = "nop side " + std::to_string(c.largestSide + 1);
-        EXPECT_EQ(assemble(tooBig), pioDone) << row;
+        EXPECT_EQ(assemble(tooBig), done) << row;
         EXPECT_EQ(errorFile(), rejection(tooBig, "SIDE", "side value too big for allocated bits",
                                          std::to_string(c.largestSide + 1)))
             << row;
 
         clearReport();
         const std::string tooLong = "nop side 0 [" + std::to_string(c.largestDelay + 1) + "]";
-        EXPECT_EQ(assemble(tooLong), pioDone) << row;
+        EXPECT_EQ(assemble(tooLong), done) << row;
         EXPECT_EQ(errorFile(), rejection(tooLong, "DELAY", "Delay value > allowed maximum of " + delay,
                                          std::to_string(c.largestDelay + 1)))
             << row;
 
         clearReport();
         const std::string negative = "nop side -1";
-        EXPECT_EQ(assemble(negative), pioDone) << row;
+        EXPECT_EQ(assemble(negative), done) << row;
         EXPECT_EQ(errorFile(), rejection(negative, "GEN", "side value out of range 0-" + side, "-1")) << row;
     }
 }
 
 TEST_F(Encoder, SideSetDirectivesDecideTheSplit) {
     assemble(".side_set 1");
-    EXPECT_EQ(assemble("nop side 1 [3]"), 0xB342);
+    EXPECT_EQ(assemble("nop side 1 [3]"), word(0xB342));
     assemble(".side_set 2 opt");
-    EXPECT_EQ(assemble("nop side 1"), 0xB842);
-    EXPECT_EQ(assemble("nop [7]"), 0xA742);
-    EXPECT_EQ(run.state.pioErrorCount, 0);
+    EXPECT_EQ(assemble("nop side 1"), word(0xB842));
+    EXPECT_EQ(assemble("nop [7]"), word(0xA742));
+    EXPECT_EQ(errorCount, 0);
 }
 
 TEST_F(Encoder, SideValueAfterKeywordsOfTheInstruction) {
     sideSet(1, false);
-    EXPECT_EQ(assemble("wait 1 irq 2 rel side 1"), 0x30D2);
-    EXPECT_EQ(assemble("pull noblock side 1 [2]"), 0x9280);
-    EXPECT_EQ(assemble("push iffull block side 0"), 0x8060);
-    EXPECT_EQ(assemble("irq clear 1 rel side 1 [15]"), 0xDF51);
-    EXPECT_EQ(assemble("set pins GP1 side 1"), 0xF001);
-    EXPECT_EQ(assemble(".word 5"), 5);  // a raw word needs no side value
+    EXPECT_EQ(assemble("wait 1 irq 2 rel side 1"), word(0x30D2));
+    EXPECT_EQ(assemble("pull noblock side 1 [2]"), word(0x9280));
+    EXPECT_EQ(assemble("push iffull block side 0"), word(0x8060));
+    EXPECT_EQ(assemble("irq clear 1 rel side 1 [15]"), word(0xDF51));
+    EXPECT_EQ(assemble("set pins GP1 side 1"), word(0xF001));
+    EXPECT_EQ(assemble(".word 5"), word(5));  // a raw word needs no side value
     EXPECT_EQ(errorFile(), "");
 }
 
 TEST_F(Encoder, DecodeModeSkipsInstructionsWithoutAnAddress) {
-    run.pio.decodeMode = true;
-    for (const char* line : {"nop", ".word 7", "set pins 99"}) EXPECT_EQ(assemble(line), pioDone) << line;
-    EXPECT_EQ(run.pio.nextAddress[0], 0);
+    pio.decodeMode = true;
+    for (const char* line : {"nop", ".word 7", "set pins 99"}) EXPECT_EQ(assemble(line), done) << line;
+    EXPECT_EQ(pio.nextAddress[0], 0);
     EXPECT_EQ(errorFile(), "");
 }
 
@@ -316,25 +286,25 @@ TEST(InstructionWord, TheTenNamesExactly) {
 }
 
 TEST_F(Encoder, DecodeWritesTheBannerOnceAndAnAddressedLinePerValue) {
-    currentMachine(run.pio).origin = 4;
+    machine().origin = 4;
     const std::string rule = "'" + std::string(76, '-');
-    EXPECT_EQ(assemble(".decode $A042 '  idle   loop "), pioNothing);
-    EXPECT_EQ(assemble(".decode &HE081"), pioNothing);
+    EXPECT_EQ(assemble(".decode $A042 '  idle   loop "), nothing);
+    EXPECT_EQ(assemble(".decode &HE081"), nothing);
     EXPECT_EQ(errorFile(), "\r\n" + rule + "\r\n'                 Decoded Instructions \r\n" + rule + "\r\n" +
                                "NOP" + std::string(27, ' ') + "'&h4 idle loop\r\n" +
                                "SET PINDIRS &b00001(GP4-GP0)  '&h5 .decode &HE081\r\n");
-    EXPECT_TRUE(run.pio.decodeMode);
-    EXPECT_EQ(run.pio.decodeAddress, 6);
-    EXPECT_EQ(run.pio.nextAddress[0], 0);
-    EXPECT_EQ(assemble("nop"), pioDone);
+    EXPECT_TRUE(pio.decodeMode);
+    EXPECT_EQ(pio.decodeAddress, 6);
+    EXPECT_EQ(pio.nextAddress[0], 0);
+    EXPECT_EQ(assemble("nop"), done);
 }
 
 TEST_F(Encoder, DecodedTextLongerThanItsColumnStaysWhole) {
-    run.pasm.noHints = true;
+    pasm.noHints = true;
     sideSet(1, false);
-    run.pio.decodeHeaderWritten = true;
-    run.pio.decodeAddress = 26;
-    EXPECT_EQ(assemble(".decode &HF081 ' led"), pioNothing);
+    pio.decodeHeaderWritten = true;
+    pio.decodeAddress = 26;
+    EXPECT_EQ(assemble(".decode &HF081 ' led"), nothing);
     EXPECT_EQ(errorFile(), "SET PINDIRS &b00001     SIDE &b1'&h1A led\r\n");
 }
 

@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "pio_harness.h"
 
 namespace corvane {
 namespace {
@@ -79,32 +78,27 @@ TEST(PioErrorBlock, FamiliesAreMatchedExactlyAndOnlyJmpLooksAtTheMode) {
     EXPECT_EQ(pioErrorBlock("WAIT", "m", "v", 1), pioErrorBlock("WAIT", "m", "v", 0));
 }
 
-class PioErrorReport : public ::testing::Test {
+class PioErrorReport : public ::testing::Test, public PioHarness {
 protected:
-    PioErrorReport() { run.files.errorFile = recording.files.createFile(path); }
-    std::string errorFile() { return recording.files.files[path]; }
-
-    const std::string path = "/work/PasmErrors.txt";
-    RecordingPlatform recording;
-    corvane::Run run{recording.platform};
+    PioContext c = context();
 };
 
 TEST_F(PioErrorReport, EachBlockIsWrittenInCrLfLinesAndCounted) {
-    reportPioError(run, "JMP", "Label not found", "loop2:", 1);
+    reportPioError(c, "JMP", "Label not found", "loop2:", 1);
     EXPECT_EQ(errorFile(), marker + "\r\n       Label not found loop2:\r\n        Check labels match in source\r\n" +
                                rule + "\r\n");
-    EXPECT_EQ(run.state.pioErrorCount, 1);
-    reportPioError(run, "GEN", ".side_set has range 0-5 Invalid value ", "7", 0);
-    EXPECT_EQ(run.state.pioErrorCount, 2);
+    EXPECT_EQ(errorCount, 1);
+    reportPioError(c, "GEN", ".side_set has range 0-5 Invalid value ", "7", 0);
+    EXPECT_EQ(errorCount, 2);
 }
 
 TEST_F(PioErrorReport, RejectedLineStandsAboveItsBlock) {
-    rejectPioLine(run, "  .set_count 9 ' pins", "DIR", ".set_count Invalid Value 9", "0-5");
+    rejectPioLine(c, "  .set_count 9 ' pins", "DIR", ".set_count Invalid Value 9", "0-5");
     EXPECT_EQ(errorFile(), "  .set_count 9 ' pins\r\n" + marker +
                                "\r\n      !!! DIRECTIVE OUT of RANGE!!\r\n"
                                "      .set_count Invalid Value 9 Allowed value: 0-5\r\n" +
                                rule + "\r\n");
-    EXPECT_EQ(run.state.pioErrorCount, 1);
+    EXPECT_EQ(errorCount, 1);
 }
 
 }  // namespace

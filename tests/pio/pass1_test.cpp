@@ -2,27 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "pio_harness.h"
 
 namespace corvane {
 namespace {
 
-class Pass1 : public ::testing::Test {
+class Pass1 : public ::testing::Test, public PioHarness {
 protected:
     void lines(std::initializer_list<const char*> source) {
-        for (const char* line : source) pass1Line(run, line);
+        PioContext c = context();
+        for (const char* line : source) pass1Line(c, line);
     }
-    std::vector<PioLabel> labels(int pio, int sm) { return run.pio.machines[pio][sm].labels; }
-
-    RecordingPlatform recording;
-    corvane::Run run{recording.platform};
+    std::vector<PioLabel> labels(int block, int sm) { return pio.machines[block][sm].labels; }
 };
 
 TEST_F(Pass1, LabelsTakeTheAddressCountOfTheirBlock) {
     lines({".pio 1", "nop", "set pins 1", "jmp 0", "Next:"});
     EXPECT_EQ(labels(1, 0), (std::vector<PioLabel>{{"next:", 3}}));
-    EXPECT_EQ(run.pio.nextAddress[1], 3);
+    EXPECT_EQ(pio.nextAddress[1], 3);
 }
 
 TEST_F(Pass1, OriginMovesTheAddressCount) {
@@ -33,34 +30,30 @@ TEST_F(Pass1, OriginMovesTheAddressCount) {
 TEST_F(Pass1, OnlyWholeLinesAreLabels) {
     lines({"setup:", "loop: nop", "a:b:", "\tlabel:", "back: ' comment", ":"});
     EXPECT_EQ(labels(0, 0), (std::vector<PioLabel>{{"setup:", 0}, {"\tlabel:", 0}, {"back:", 0}, {":", 0}}));
-    EXPECT_EQ(run.pio.nextAddress[0], 0);
+    EXPECT_EQ(pio.nextAddress[0], 0);
 }
 
 TEST_F(Pass1, DirectivesAreWholeFirstWords) {
     lines({".pioneer 1", ".smooth 2", ".pio 1 ' block", ".sm 3", ".program  blink ' x", ".word 5"});
-    EXPECT_EQ(run.pio.pio, 1);
-    EXPECT_EQ(run.pio.sm, 3);
-    EXPECT_EQ(run.pio.pioProgramName, "blink ");
-    EXPECT_EQ(run.pio.nextAddress[1], 1);
+    EXPECT_EQ(pio.pio, 1);
+    EXPECT_EQ(pio.sm, 3);
+    EXPECT_EQ(pio.pioProgramName, "blink ");
+    EXPECT_EQ(pio.nextAddress[1], 1);
 }
 
 TEST_F(Pass1, ValuesOutsideTheHardwareAreIgnored) {
     lines({".pio 2", ".sm 4", ".origin 32", ".pio -1"});
-    EXPECT_EQ(run.pio.pio, 0);
-    EXPECT_EQ(run.pio.sm, 0);
-    EXPECT_EQ(run.pio.machines[0][0].origin, 0);
+    EXPECT_EQ(pio.pio, 0);
+    EXPECT_EQ(pio.sm, 0);
+    EXPECT_EQ(pio.machines[0][0].origin, 0);
 }
 
-TEST_F(Pass1, DefinesAreRecordedAndLogged) {
-    recording.files.addFolder("/data");
-    run.directives.debugLog = true;
-    run.files.debugLog = recording.files.createFile("/data/Corvane.txt");
-    lines({".define public LED 25", ".define Led 25", ".pio 1", ".sm 2"});
-    ASSERT_EQ(run.pio.defines.size(), 2u);
-    EXPECT_EQ(run.pio.defines[0].name, "led");
-    EXPECT_EQ(run.pio.defines[1].value, "25");
-    EXPECT_EQ(recording.files.files["/data/Corvane.txt"],
-              ".define public led 25\r\nled 25\r\n.define led 25\r\nled 25\r\n.pio 1\r\nPIO=1\r\n.sm 2\r\nSM=2\r\n");
+TEST_F(Pass1, DefinesAndLayoutAreTracedInTheDebugLog) {
+    lines({".define public LED 25", ".define Led 25", ".pio 1", ".sm 2", ".origin 3"});
+    EXPECT_EQ(debugLog(),
+              ".define public led 25\r\nled 25\r\n.define led 25\r\nled 25\r\n.pio 1\r\nPIO=1\r\n.sm 2\r\nSM=2\r\n"
+              ".origin 3\r\n");
+    EXPECT_EQ(errorFile(), "");
 }
 
 }  // namespace

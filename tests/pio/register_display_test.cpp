@@ -2,27 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "pio_harness.h"
 
 namespace corvane {
 namespace {
 
-class RegisterDisplay : public ::testing::Test {
+class RegisterDisplay : public ::testing::Test, public PioHarness {
 protected:
-    RegisterDisplay() { run.files.errorFile = recording.files.createFile(path); }
-    std::string errorFile() { return recording.files.files[path]; }
-
-    const std::string path = "/work/PasmErrors.txt";
-    RecordingPlatform recording;
-    corvane::Run run{recording.platform};
+    PioLineKind show(RegisterKind kind, std::uint32_t oldValue, const std::string& label, const std::string& line) {
+        PioContext c = context();
+        return showRegisterChange(c, kind, oldValue, label, line);
+    }
 };
 
 TEST_F(RegisterDisplay, WithShowRegsTheBitPictureOfTheChangeIsWritten) {
-    run.pasm.showRegs = true;
-    run.pio.sm = 2;
-    currentMachine(run.pio).pinctrl = 0x14000060;
-    EXPECT_EQ(showRegisterChange(run, RegisterKind::PinCtrl, 0x14000000, "9:5 SET_BASE", ".set_base 3"), pioDone);
+    pasm.showRegs = true;
+    pio.sm = 2;
+    machine().pinctrl = 0x14000060;
+    EXPECT_EQ(show(RegisterKind::PinCtrl, 0x14000000, "9:5 SET_BASE", ".set_base 3"), PioLineKind::Done);
     EXPECT_EQ(errorFile(),
               ".set_base 3\r\n"
               "3322222222221111111111 -Bits 9:5 SET_BASE\r\n"
@@ -33,14 +30,14 @@ TEST_F(RegisterDisplay, WithShowRegsTheBitPictureOfTheChangeIsWritten) {
 }
 
 TEST_F(RegisterDisplay, EachKindShowsItsOwnImage) {
-    run.pasm.showRegs = true;
-    run.pio.pio = 1;
-    PioMachine& machine = currentMachine(run.pio);
-    machine.execctrl = 0x80000001;
-    machine.shiftctrl = 0xFFFFFFFF;
-    showRegisterChange(run, RegisterKind::ExecCtrl, 0, "29 PINDIRS", "a");
-    showRegisterChange(run, RegisterKind::ShiftCtrl, 0, "31 FJOIN_RX", "b");
-    showRegisterChange(run, static_cast<RegisterKind>(4), 0, "x", "c");
+    pasm.showRegs = true;
+    pio.pio = 1;
+    PioMachine& m = machine();
+    m.execctrl = 0x80000001;
+    m.shiftctrl = 0xFFFFFFFF;
+    show(RegisterKind::ExecCtrl, 0, "29 PINDIRS", "a");
+    show(RegisterKind::ShiftCtrl, 0, "31 FJOIN_RX", "b");
+    show(static_cast<RegisterKind>(4), 0, "x", "c");
     const std::string heading = "10987654321098765432109876543210\r\n" + std::string(32, '0') + "\r\n";
     EXPECT_EQ(errorFile(), "a\r\n3322222222221111111111 -Bits 29 PINDIRS\r\n" + heading +
                                "10000000000000000000000000000001(EXECCTRL)\r\n\r\n"
@@ -52,7 +49,7 @@ TEST_F(RegisterDisplay, EachKindShowsItsOwnImage) {
 }
 
 TEST_F(RegisterDisplay, WithoutShowRegsNothingIsWritten) {
-    EXPECT_EQ(showRegisterChange(run, RegisterKind::PinCtrl, 0, "9:5 SET_BASE", ".set_base 3"), pioAccepted);
+    EXPECT_EQ(show(RegisterKind::PinCtrl, 0, "9:5 SET_BASE", ".set_base 3"), PioLineKind::Accepted);
     EXPECT_EQ(errorFile(), "");
 }
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/fatal.h"
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "core/fatal.h"
+#include "preproc/run.h"
+#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 
 namespace corvane {
@@ -16,12 +16,11 @@ struct ArrayHarness {
     explicit ArrayHarness(bool tiller) {
         recording.files.addFolder("/data");
         run.state.tillerMode = tiller;
-        run.state.halyardMode = !tiller;
-        if (tiller) run.files.lineMap = recording.files.createFile("/data/lineno.txt");
+        if (tiller) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
     }
     void process(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
-            ++run.state.lineNumber;
+            ++run.reading.lineNumber;
             run.lineText = line;
             processSourceLine(run);
         }
@@ -125,12 +124,13 @@ TEST(Arrays, InactiveBlockStillGenerates) {
 
 TEST(Arrays, MissingGeneratedFileIsFatal) {
     ArrayHarness h(false);
-    EXPECT_THROW(h.process({"#ARRAYINCLUDE  none"}), FatalStop);
-    ASSERT_EQ(h.recording.ui.windows.size(), 1u);
-    const std::vector<std::string>& lines = h.recording.ui.windows[0].views.at(0).lines;
-    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 5),
-              (std::vector<std::string>{"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
-                                        "File Not FOUND :z_none.bas"}));
+    try {
+        h.process({"#ARRAYINCLUDE  none"});
+        ADD_FAILURE() << "no fatal stop";
+    } catch (const FatalStop& stop) {
+        EXPECT_EQ(stop.message,
+                  "A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\nFile Not FOUND :z_none.bas\r\n");
+    }
 }
 
 TEST(Arrays, EndKeywordsGoOnALineOfTheirOwn) {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "preproc/run.h"
+#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 
 namespace corvane {
@@ -15,11 +15,10 @@ namespace {
 struct LineHarness {
     explicit LineHarness(bool tiller) {
         run.state.tillerMode = tiller;
-        run.state.halyardMode = !tiller;
     }
     void process(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
-            ++run.state.lineNumber;
+            ++run.reading.lineNumber;
             run.lineText = line;
             processSourceLine(run);
         }
@@ -122,12 +121,10 @@ TEST(Conditionals, DefineListHoldsEveryNameInAsterisks) {
 // the first reading and active in the second.
 TEST(Conditionals, StateCarriesOverARestartOfTheReading) {
     LineHarness harness(true);
-    harness.recording.files.addFile("/src/prog.bas", "");
-    harness.run.state.sourcePath = "/src/prog.bas";
     const std::vector<std::string> source = {"#IFDEF X", "in", "#ENDIF", "#DEFINE X", "#IFNDEF Y", "open"};
     harness.process(source);
     EXPECT_EQ(harness.writtenLines(), "open");
-    restartReading(harness.run, false);
+    restartReading(harness.run);
     harness.process(source);
     EXPECT_EQ(harness.writtenLines(), "in|open");
     EXPECT_EQ(harness.run.conditionals.levelActive.size(), 3u);

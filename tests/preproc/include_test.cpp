@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
+#include "preproc/run.h"
 #include "driver/run_once.h"
-#include "platform/recording.h"
+#include "platform/recording/recording.h"
 
 namespace corvane {
 namespace {
@@ -176,7 +176,6 @@ TEST(Include, LibraryCheck) {
         RecordingPlatform recording;
         recording.files.addFile("/src/util.inc", "a = 1\n");
         corvane::Run run{recording.platform};
-        run.state.halyardMode = true;
         run.state.sourceFolder = "/src/";
         run.library.librarySection = c.section;
         run.library.libraryLoad = c.load;

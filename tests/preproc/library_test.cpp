@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
+#include "preproc/run.h"
 #include "driver/run_once.h"
-#include "platform/recording.h"
+#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 
 namespace corvane {
@@ -162,7 +162,7 @@ TEST(Library, SecondReadingSavesTheSameFile) {
 // Single lines through the sequence, with the block comment flag set by hand.
 struct LineHarness {
     void process(const std::string& line) {
-        ++run.state.lineNumber;
+        ++run.reading.lineNumber;
         run.lineText = line;
         processSourceLine(run);
     }

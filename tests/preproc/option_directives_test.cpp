@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "preproc/run.h"
+#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 
 namespace corvane {
@@ -59,9 +59,9 @@ TEST_F(OptionLine, FlagsAreSetByTheirDirectives) {
 }
 
 TEST_F(OptionLine, DebugCreatesTheLogOnceAndLogsOnlyAfterIt) {
-    writeDebugLine(run, "before");
+    writeDebugLine(run.files.debugLog, "before");
     process("#DEBUG");
-    writeDebugLine(run, "after");
+    writeDebugLine(run.files.debugLog, "after");
     process("#DEBUG");
     EXPECT_TRUE(run.directives.debugLog);
     EXPECT_EQ(recording.files.files["/data/Corvane.txt"], "after\r\n");
@@ -69,7 +69,7 @@ TEST_F(OptionLine, DebugCreatesTheLogOnceAndLogsOnlyAfterIt) {
 
 TEST_F(OptionLine, EndCodeStopsTheLineAndTheReading) {
     process("#ENDCODE");
-    EXPECT_TRUE(run.state.endCodeSeen);
+    EXPECT_TRUE(run.reading.endCodeSeen);
     EXPECT_EQ(run.state.outputText, "");
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "preproc/replace.h"
-#include "preproc/text.h"
+#include "core/text.h"
 
 namespace corvane {
 

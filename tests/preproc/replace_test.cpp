@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/run.h"
+#include "preproc/run.h"
 #include "driver/run_once.h"
-#include "platform/recording.h"
+#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 #include "replace_oracle.h"
 
@@ -109,12 +109,11 @@ struct LineHarness {
     explicit LineHarness(Mode mode) {
         recording.files.addFolder("/data");
         run.state.tillerMode = mode == Mode::Tiller;
-        run.state.halyardMode = mode == Mode::Halyard;
-        if (run.state.tillerMode) run.files.lineMap = recording.files.createFile("/data/lineno.txt");
+        if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
     }
     void process(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
-            ++run.state.lineNumber;
+            ++run.reading.lineNumber;
             run.lineText = line;
             processSourceLine(run);
         }

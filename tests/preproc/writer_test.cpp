@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run.h"
-#include "platform/recording.h"
+#include "preproc/run.h"
+#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 
 namespace corvane {
@@ -17,12 +17,11 @@ struct WriterHarness {
     void start(Mode mode) {
         recording.files.addFolder("/data");
         run.state.tillerMode = mode != Mode::Halyard;
-        run.state.halyardMode = !run.state.tillerMode;
         run.directives.keepComments = mode == Mode::TillerKeepingComments;
-        if (run.state.tillerMode) run.files.lineMap = recording.files.createFile("/data/lineno.txt");
+        if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
     }
     void process(const std::string& line) {
-        ++run.state.lineNumber;
+        ++run.reading.lineNumber;
         run.directives.targetLinePending = false;
         run.lineText = line;
         processSourceLine(run);
@@ -160,7 +159,7 @@ TEST_F(Writer, FlushWritesEveryPieceAndKeepsTheRest) {
 TEST_F(Writer, ClearLineMapEmptiesTheMap) {
     start(Mode::Tiller);
     process("x = 1");
-    clearLineMap(run);
+    clearLineMap(run.files.lineMap);
     process("y = 2");
     EXPECT_EQ(lineMap(), entry(2));
 }

@@ -333,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InterpreterDelivery,
                          ::testing::Values(DeliveryCase{"Plain", false, false},
                                            DeliveryCase{"Autorun", true, false},
                                            DeliveryCase{"WithClipboardManager", false, true}),
-                         [](const auto& info) { return info.param.name; });
+                         e2e::caseName);
 
 TEST_F(Desktop, TheLastEnumeratedOfTwoInterpreterWindowsGetsTheKeys) {
     e2e::writeBytes(sandbox.src / "my_prog.bas", "'target winbasic\\\r\nprint 1\r\n");
@@ -408,7 +408,7 @@ TEST_P(PioCheck, TheCheckWindowThenTheDebugLogWindow) {
 INSTANTIATE_TEST_SUITE_P(Banners, PioCheck,
                          ::testing::Values(PioCheckCase{"NoErrors", "set pins, 1", {0, 255, 0}, 0},
                                            PioCheckCase{"Errors", "jmp nowhere", {227, 127, 127}, 2}),
-                         [](const auto& info) { return info.param.name; });
+                         e2e::caseName);
 
 // No window can be made: the fatal report reaches the console and the run still ends.
 enum class Fault { NoDisplayVariable, RefusedConnection, NoFont };

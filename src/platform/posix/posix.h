@@ -23,4 +23,7 @@ public:
     int runAndWait(const std::string& program, const std::vector<std::string>& args) override;
 };
 
+// Tunes the allocator for the run: large blocks are given back when freed.
+void keepLargeBlocksMapped();
+
 }  // namespace corvane

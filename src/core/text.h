@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,5 +43,48 @@ bool nextLine(std::string_view text, std::size_t& pos, std::string& line);
 
 // The text without a UTF-8 byte-order mark at its start.
 std::string_view withoutByteOrderMark(std::string_view text);
+
+// Hands every CR LF terminated piece of the text, its CR LF included, to take, in order;
+// returns where the unterminated rest begins.
+template <class Take>
+std::size_t forEachCrLfPiece(std::string_view text, Take take) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string_view::npos; start = end + 2)
+        take(text.substr(start, end + 2 - start));
+    return start;
+}
+
+// Hands every line of a CR LF separated text to take, without its CR LF. A final CR LF
+// starts no further line; a text without any CR LF, the empty one too, is one line.
+template <class Take>
+void forEachCrLfLine(std::string_view text, Take take) {
+    const std::size_t rest =
+        forEachCrLfPiece(text, [&](std::string_view piece) { take(piece.substr(0, piece.size() - 2)); });
+    if (rest < text.size() || rest == 0) take(text.substr(rest));
+}
+
+// The folder part of a path, up to and including its last "/"; empty when it has none.
+std::string folderOf(std::string_view path);
+
+// The value of c as a digit of the bases up to 16, either letter case; 99 for any other
+// character, which no base takes.
+int digitValue(char c);
+
+// The digits of a base at the start of a text.
+struct DigitRun {
+    std::size_t length = 0;    // how many there are
+    std::uint64_t value = 0;   // their value, modulo 2^64
+    bool beyondInt64 = false;  // the value itself is larger than INT64_MAX
+};
+DigitRun readDigits(std::string_view text, int base);
+
+// The plain integer form at the start of a text: spaces and tabs skipped, an optional
+// sign, then decimal digits, or "$" and hexadecimal or "%" and binary digits. Reading
+// stops at the first character that does not fit; no digits read as 0.
+struct LeadingInteger {
+    bool negative = false;
+    DigitRun magnitude;
+};
+LeadingInteger readLeadingInteger(std::string_view text);
 
 }  // namespace corvane

@@ -1,7 +1,8 @@
-// The one record of the run: parameters, derived paths, mode flags, the output being
-// built and the state of the reading loop.
+// The records of the run that the preprocessor and the driver share: the parameters, the
+// derived paths and mode flags, the output being built, and the state of the reading.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,9 +13,7 @@ enum class RunMode { Tiller, Halyard, PioCheck };
 struct RunState {
     std::string sourcePath;
     std::string hostFolder;  // used unchanged as a prefix; ends in "/"
-    RunMode runMode = RunMode::Tiller;
     bool tillerMode = false;
-    bool halyardMode = false;  // Halyard and PIOCHECK alike
     bool pioCheckMode = false;
     std::string sourceExtension;
     std::string outputPath;
@@ -26,10 +25,18 @@ struct RunState {
     std::string versionText = "5.12 - 19 Jan 2023";
     std::string outputText;  // every line ends in CR LF
     std::int64_t pioErrorCount = 0;
+};
+
+// The reading loop: where it stands in the source, and what the lines have asked of it.
+// Only the loop reads the source and starts it over; a line asks through the flags.
+struct ReadingState {
+    std::string sourceText;     // the source as read at the start of this reading
+    std::size_t sourcePos = 0;  // where the next line starts
     std::int64_t lineNumber = 0;  // lines read in the current reading
-    bool endCodeSeen = false;
-    bool secondPassPending = false;
     bool inSecondPass = false;
+    bool secondPassPending = false;  // a PIO block needs the source read once more
+    bool endCodeSeen = false;        // #ENDCODE: no further line of this reading
+    bool restartRequested = false;   // #ESP_CLIPBOARD: read again from line 1 after this line
 };
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "platform/recording.h"
+#include "platform/recording/recording.h"
 
 #include <cstdio>
 
@@ -14,6 +14,12 @@ std::string parentOf(const std::string& path) {
     std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string keyName(int keyCode) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%02X", keyCode);
+    return text;
 }
 
 class MemoryAppendFile : public AppendFile {
@@ -87,10 +93,15 @@ bool RecordingUserInterface::showReportWindow(const ReportWindow& window) {
     return true;
 }
 
-static std::string keyName(int keyCode) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%02X", keyCode);
-    return text;
+bool RecordingUserInterface::showInformation(const std::string& title, const std::string& text) {
+    if (!windowsAvailable) return false;
+    information.push_back(title + ": " + text);
+    return true;
+}
+
+std::optional<DisplaySize> RecordingUserInterface::primaryDisplaySize() {
+    if (!windowsAvailable) return std::nullopt;
+    return display;
 }
 
 void RecordingDesktop::bringToForeground(std::uint64_t window) { events.push_back("foreground " + std::to_string(window)); }

@@ -1,13 +1,17 @@
-#include "platform/posix.h"
+#include "platform/posix/posix.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "core/text.h"
 
 namespace corvane {
 namespace {
@@ -38,9 +42,14 @@ private:
     int fd_;
 };
 
-std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The program's name first, then its arguments, then the null that ends the vector;
+// the pointers refer to the strings given, which must outlive it.
+std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    return argv;
 }
 
 }  // namespace
@@ -121,10 +130,7 @@ std::optional<std::string> PosixFileSystem::environment(const std::string& name)
 
 // An argument vector, never a shell, so that no name in a source can change the command.
 int PosixProcesses::runAndWait(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(program, args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -143,10 +149,7 @@ int PosixProcesses::runAndWait(const std::string& program, const std::vector<std
 // zombie behind, and it reads nothing from the run's standard input.
 void PosixProcesses::startDetached(const std::string& program, const std::vector<std::string>& args,
                                    const std::string& workingFolder) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(program, args);
 
     pid_t child = ::fork();
     if (child < 0) return;
@@ -166,5 +169,12 @@ void PosixProcesses::startDetached(const std::string& program, const std::vector
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
 }
+
+// By default glibc raises the threshold of mapped blocks to the largest block freed so
+// far (up to 32 MiB): when the source is read again, the growing buffer then leaves
+// each of its steps behind in the heap, nearly the size of the source again, at the
+// peak of the run. A fixed threshold keeps blocks of 128 KiB and more mapped on their
+// own and gives them back when they are freed.
+void keepLargeBlocksMapped() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
 }  // namespace corvane

@@ -6,7 +6,9 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <sstream>
 
+#include "platform/console/console.h"
 #include "platform/platform.h"
 
 namespace corvane {
@@ -59,13 +61,13 @@ public:
     std::function<int(const StartedProgram&)> onRun;  // stands in for the program's work
 };
 
+// Without windowsAvailable it behaves as a display that cannot be opened: nothing is
+// shown and every call says so.
 class RecordingUserInterface : public UserInterface {
 public:
     bool showReportWindow(const ReportWindow& window) override;
-    void showInformation(const std::string& title, const std::string& text) override {
-        information.push_back(title + ": " + text);
-    }
-    DisplaySize primaryDisplaySize() override { return display; }
+    bool showInformation(const std::string& title, const std::string& text) override;
+    std::optional<DisplaySize> primaryDisplaySize() override;
 
     std::vector<ReportWindow> windows;
     std::vector<std::string> information;
@@ -89,13 +91,15 @@ public:
     std::vector<std::string> events;
 };
 
-// A platform made of the four recording parts.
+// A platform made of the recording parts, with the console rendering into two texts.
 struct RecordingPlatform {
     MemoryFileSystem files;
     RecordingProcesses processes;
     RecordingUserInterface ui;
+    std::ostringstream consoleOut, consoleErr;
+    ConsoleUserInterface console{consoleOut, consoleErr};
     RecordingDesktop desktop;
-    Platform platform{files, processes, ui, desktop};
+    Platform platform{files, processes, ui, console, desktop};
 };
 
 }  // namespace corvane

@@ -11,16 +11,12 @@ namespace corvane {
 // A message's CR LF pairs become console lines; a final CR LF adds no empty line.
 std::string consoleLines(const std::string& text);
 
-// Shows the window through ui; when ui cannot make it, renders it on standard output
-// or standard error instead, so that no report is lost.
-void showReportWindowOrConsole(UserInterface& ui, const ReportWindow& window);
-
 class ConsoleUserInterface : public UserInterface {
 public:
     ConsoleUserInterface(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
     bool showReportWindow(const ReportWindow& window) override;
-    void showInformation(const std::string& title, const std::string& text) override;
-    DisplaySize primaryDisplaySize() override { return {1024, 768}; }
+    bool showInformation(const std::string& title, const std::string& text) override;
+    std::optional<DisplaySize> primaryDisplaySize() override { return DisplaySize{1024, 768}; }
 
 private:
     std::ostream& out_;

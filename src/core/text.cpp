@@ -1,14 +1,45 @@
-#include "preproc/text.h"
+#include "core/text.h"
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 namespace corvane {
+namespace {
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The first place from `from` to `last` that holds c; npos when there is none.
+std::size_t nextPlaceOf(std::string_view text, char c, std::size_t from, std::size_t last) {
+    if (from > last) return std::string_view::npos;
+    const void* at = std::memchr(text.data() + from, c, last - from + 1);
+    return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
+}
+
+bool equalIgnoringCase(const char* text, std::string_view key) {
+    for (std::size_t k = 0; k < key.size(); ++k)
+        if (lowerAscii(text[k]) != lowerAscii(key[k])) return false;
+    return true;
+}
+
+// Length of the valid UTF-8 sequence at text[i], or 1 for a byte that starts none.
+std::size_t characterLength(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length <= 1 || i + length > text.size()) return 1;
+    for (std::size_t k = 1; k < length; ++k)
+        if ((byte(i + k) & 0xC0) != 0x80) return 1;
+    std::uint32_t value = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (byte(i + k) & 0x3F);
+    static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
+    return length;
+}
+
+}  // namespace
 
 char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-static char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string toLowerAscii(std::string_view text) {
     std::string lower(text);
@@ -20,19 +51,6 @@ std::string toUpperAscii(std::string_view text) {
     std::string upper(text);
     for (char& c : upper) c = upperAscii(c);
     return upper;
-}
-
-// The first place from `from` to `last` that holds c; npos when there is none.
-static std::size_t nextPlaceOf(std::string_view text, char c, std::size_t from, std::size_t last) {
-    if (from > last) return std::string_view::npos;
-    const void* at = std::memchr(text.data() + from, c, last - from + 1);
-    return at == nullptr ? std::string_view::npos : static_cast<std::size_t>(static_cast<const char*>(at) - text.data());
-}
-
-static bool equalIgnoringCase(const char* text, std::string_view key) {
-    for (std::size_t k = 0; k < key.size(); ++k)
-        if (lowerAscii(text[k]) != lowerAscii(key[k])) return false;
-    return true;
 }
 
 // memchr finds the places of the key's first character, in each of its letter cases;
@@ -90,21 +108,6 @@ std::string wordOf(std::string_view text, int n) {
     return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
-// Length of the valid UTF-8 sequence at text[i], or 1 for a byte that starts none.
-static std::size_t characterLength(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length <= 1 || i + length > text.size()) return 1;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80) return 1;
-    std::uint32_t value = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) value = (value << 6) | (byte(i + k) & 0x3F);
-    static const std::uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < smallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 1;
-    return length;
-}
-
 std::size_t characterCount(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); i += characterLength(text, i)) ++count;
@@ -138,6 +141,43 @@ bool nextLine(std::string_view text, std::size_t& pos, std::string& line) {
 
 std::string_view withoutByteOrderMark(std::string_view text) {
     return text.substr(0, 3) == "\xEF\xBB\xBF" ? text.substr(3) : text;
+}
+
+std::string folderOf(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
+}
+
+int digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    char lower = lowerAscii(c);
+    if (lower >= 'a' && lower <= 'f') return lower - 'a' + 10;
+    return 99;
+}
+
+DigitRun readDigits(std::string_view text, int base) {
+    constexpr std::uint64_t int64Max = static_cast<std::uint64_t>(INT64_MAX);
+    const auto wide = static_cast<std::uint64_t>(base);
+    DigitRun run;
+    for (; run.length < text.size(); ++run.length) {
+        const int digit = digitValue(text[run.length]);
+        if (digit >= base) break;
+        const auto narrow = static_cast<std::uint64_t>(digit);
+        if (!run.beyondInt64 && run.value > (int64Max - narrow) / wide) run.beyondInt64 = true;
+        run.value = run.value * wide + narrow;  // wraps, as a 64-bit register would
+    }
+    return run;
+}
+
+LeadingInteger readLeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    LeadingInteger integer;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) integer.negative = text[i++] == '-';
+    int base = 10;
+    if (i < text.size() && (text[i] == '$' || text[i] == '%')) base = text[i++] == '$' ? 16 : 2;
+    integer.magnitude = readDigits(text.substr(i), base);
+    return integer;
 }
 
 }  // namespace corvane

@@ -1,20 +1,13 @@
-#include "platform/console.h"
+#include "platform/console/console.h"
 
-#include <iostream>
+#include "core/text.h"
 
 namespace corvane {
 
 std::string consoleLines(const std::string& text) {
     std::string lines;
     lines.reserve(text.size() + 1);
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) break;
-        lines.append(text, start, end - start).push_back('\n');
-        start = end + 2;
-    }
-    if (start < text.size() || start == 0) lines.append(text, start).push_back('\n');
+    forEachCrLfLine(text, [&](std::string_view line) { lines.append(line).push_back('\n'); });
     return lines;
 }
 
@@ -30,15 +23,10 @@ bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
     return true;
 }
 
-void showReportWindowOrConsole(UserInterface& ui, const ReportWindow& window) {
-    if (ui.showReportWindow(window)) return;
-    ConsoleUserInterface console(std::cout, std::cerr);
-    console.showReportWindow(window);
-}
-
-void ConsoleUserInterface::showInformation(const std::string&, const std::string& text) {
+bool ConsoleUserInterface::showInformation(const std::string&, const std::string& text) {
     err_ << consoleLines("Information: " + text);
     err_.flush();
+    return true;
 }
 
 }  // namespace corvane

@@ -1,4 +1,4 @@
-#include "platform/fltk_ui.h"
+#include "platform/fltk/fltk_ui.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -79,19 +79,19 @@ bool createWindow(Fl_Window& window) {
 }  // namespace
 
 bool FltkUserInterface::displayOpen() {
-    if (display_ == DisplayState::unopened) {
+    if (display_ == DisplayState::Unopened) {
         std::optional<Fl_Font> font = reportFont();
         // Opened here rather than by FLTK, which ends the process when it cannot connect.
         Display* display = font ? XOpenDisplay(nullptr) : nullptr;
         if (display != nullptr) {
             fl_open_display(display);
             font_ = *font;
-            display_ = DisplayState::open;
+            display_ = DisplayState::Open;
         } else {
-            display_ = DisplayState::failed;
+            display_ = DisplayState::Failed;
         }
     }
-    return display_ == DisplayState::open;
+    return display_ == DisplayState::Open;
 }
 
 bool FltkUserInterface::showReportWindow(const ReportWindow& report) {
@@ -124,20 +124,18 @@ bool FltkUserInterface::showReportWindow(const ReportWindow& report) {
     return true;
 }
 
-void FltkUserInterface::showInformation(const std::string& title, const std::string& text) {
-    if (!displayOpen()) {
-        fallback_.showInformation(title, text);
-        return;
-    }
+bool FltkUserInterface::showInformation(const std::string& title, const std::string& text) {
+    if (!displayOpen()) return false;
     fl_message_title(title.c_str());
     fl_message("%s", text.c_str());
+    return true;
 }
 
-DisplaySize FltkUserInterface::primaryDisplaySize() {
-    if (!displayOpen()) return fallback_.primaryDisplaySize();
+std::optional<DisplaySize> FltkUserInterface::primaryDisplaySize() {
+    if (!displayOpen()) return std::nullopt;
     int x = 0, y = 0, width = 0, height = 0;
     Fl::screen_xywh(x, y, width, height, 0);
-    return {width, height};
+    return DisplaySize{width, height};
 }
 
 }  // namespace corvane

@@ -1,0 +1,17 @@
+// The one way to stop the run with a message.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace corvane {
+
+// Thrown by reportFatal and caught once, at the top of the run, which shows the fatal
+// report and ends with exit status 1. Nothing of the run is carried out after it.
+struct FatalStop {
+    std::string message;  // CR LF separated lines
+};
+
+[[noreturn]] inline void reportFatal(std::string message) { throw FatalStop{std::move(message)}; }
+
+}  // namespace corvane

@@ -1,0 +1,37 @@
+#include "core/working_files.h"
+
+#include "core/fatal.h"
+
+namespace corvane {
+namespace {
+
+void appendLine(AppendFile* file, std::string_view text) {
+    if (file) file->append(std::string(text) + "\r\n");
+}
+
+}  // namespace
+
+void writeErrorLine(ErrorFile& errorFile, std::string_view text) { appendLine(errorFile.file.get(), text); }
+
+void writeDebugLine(DebugLog& debugLog, std::string_view text) { appendLine(debugLog.file.get(), text); }
+
+void addLineMapEntry(LineMap& lineMap, std::int64_t lineNumber) {
+    if (!lineMap.file) return;
+    auto value = static_cast<std::uint32_t>(static_cast<std::int32_t>(lineNumber));
+    std::string entry(4, '\0');
+    for (int i = 0; i < 4; ++i) entry[static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    lineMap.file->append(entry);
+}
+
+void clearLineMap(LineMap& lineMap) {
+    if (lineMap.file) lineMap.file->truncate();
+}
+
+std::unique_ptr<AppendFile> createWorkingFile(FileSystem& files, const std::string& dataFolder,
+                                              const std::string& name) {
+    std::unique_ptr<AppendFile> file = files.createFile(dataFolder + name);
+    if (!file) reportFatal("Failed to created file " + dataFolder + name);
+    return file;
+}
+
+}  // namespace corvane

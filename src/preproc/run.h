@@ -1,0 +1,46 @@
+// The context of one run as the preprocessor sees it: the run's records, the tables of
+// the directive families, the line in hand and the platform the directives reach files
+// and programs through. Every directive operation takes it by reference; there is no
+// global state.
+#pragma once
+
+#include <string>
+
+#include "core/options.h"
+#include "core/run_state.h"
+#include "core/working_files.h"
+#include "pio/context.h"
+#include "pio/pio_assembler.h"
+#include "platform/platform.h"
+#include "preproc/arrays.h"
+#include "preproc/conditionals.h"
+#include "preproc/library.h"
+#include "preproc/replace.h"
+
+namespace corvane {
+
+struct Run {
+    explicit Run(Platform& p) : platform(p) {}
+
+    Platform& platform;
+    RunState state;
+    ReadingState reading;
+    DirectiveOptions directives;
+    PasmOptions pasm;
+    PioAssembler pio;
+    ConditionalState conditionals;
+    ReplaceState replace;
+    ArrayState arrays;
+    LibraryState library;
+    WorkingFiles files;
+
+    std::string lineText;  // the working text of the line being processed
+};
+
+// The assembler's narrow context within the run.
+inline PioContext pioContext(Run& run) {
+    return {run.pio, run.pasm, run.files.errorFile, run.files.debugLog, run.state.pioErrorCount,
+            run.state.pioCheckMode};
+}
+
+}  // namespace corvane

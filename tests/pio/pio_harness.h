@@ -1,0 +1,82 @@
+// The assembler alone, as the tests drive it: its state and options, the error file and
+// the debug log kept as texts, the error count and the mode flag, and the context that
+// the assembler's entry points take over them.
+#pragma once
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "pio/context.h"
+#include "pio/directives.h"
+#include "pio/errors.h"
+
+namespace corvane {
+
+// A working file held in a text.
+class TextFile : public AppendFile {
+public:
+    explicit TextFile(std::string& text) : text_(text) {}
+    void append(const std::string& bytes) override { text_ += bytes; }
+    void truncate() override { text_.clear(); }
+
+private:
+    std::string& text_;
+};
+
+struct PioHarness {
+    PioHarness() = default;
+    PioHarness(const PioHarness&) = delete;
+    PioHarness& operator=(const PioHarness&) = delete;
+
+    PioContext context() { return {pio, pasm, errorSink, debugSink, errorCount, pioCheckMode}; }
+    PioLineResult assemble(const std::string& line) {
+        PioContext c = context();
+        return assemblePioLine(c, line);
+    }
+    PioMachine& machine() { return currentMachine(pio); }
+    const std::string& errorFile() const { return errorText; }
+    const std::string& debugLog() const { return debugText; }
+    void clearReport() {
+        errorText.clear();
+        errorCount = 0;
+    }
+
+    PioAssembler pio;
+    PasmOptions pasm;
+    std::string errorText, debugText;
+    ErrorFile errorSink{std::make_unique<TextFile>(errorText)};
+    DebugLog debugSink{std::make_unique<TextFile>(debugText)};
+    std::int64_t errorCount = 0;
+    bool pioCheckMode = false;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const PioLineResult& result) {
+    static const char* const kinds[] = {"word", "accepted", "nothing", "done", "keep line"};
+    out << kinds[static_cast<int>(result.kind)];
+    if (result.kind == PioLineKind::Word) out << " 0x" << std::hex << result.word << std::dec;
+    return out;
+}
+
+// The results of assembling a line, as the tests write them.
+inline PioLineResult word(std::int64_t value) { return instructionWord(value); }
+inline const PioLineResult accepted{PioLineKind::Accepted};
+inline const PioLineResult nothing{PioLineKind::Nothing};
+inline const PioLineResult done{PioLineKind::Done};
+inline const PioLineResult keepLine{PioLineKind::KeepLine};
+
+// An error block as the report holds it, CR LF after every line.
+inline std::string blockText(const std::string& family, const std::string& message, const std::string& value,
+                             int mode) {
+    std::string text;
+    for (const std::string& line : pioErrorBlock(family, message, value, mode)) text += line + "\r\n";
+    return text;
+}
+
+// A rejected line: the source line, then its block.
+inline std::string rejection(const std::string& source, const std::string& family, const std::string& message,
+                             const std::string& value) {
+    return source + "\r\n" + blockText(family, message, value, 0);
+}
+
+}  // namespace corvane
