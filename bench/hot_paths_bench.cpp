@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "preproc/run.h"
+#include "core/text.h"
+#include "driver/reading.h"
 #include "driver/run_once.h"
-#include "driver/source.h"
 #include "pio/directives.h"
 #include "pio/pass1.h"
 #include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
+#include "preproc/run.h"
 #include "preproc/replace.h"
 #include "preproc/writer.h"
 
@@ -61,8 +62,8 @@ void setBytesProcessed(benchmark::State& state, std::size_t bytes) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
 }
 
-// openSource and readSourceLine over the whole program: the reading loop without the
-// directive sequence.
+// openSource and the lines of the whole program: the reading loop without the directive
+// sequence.
 void readingLines(benchmark::State& state) {
     RecordingPlatform recording;
     const std::string text = program(programLines);
@@ -71,12 +72,13 @@ void readingLines(benchmark::State& state) {
     run.state.sourcePath = "/src/prog.bas";
     for (auto _ : state) {
         openSource(run);
-        while (readSourceLine(run)) benchmark::DoNotOptimize(run.lineText);
+        ReadingState& reading = run.reading;
+        while (nextLine(reading.sourceText, reading.sourcePos, run.lineText)) benchmark::DoNotOptimize(run.lineText);
     }
     setBytesProcessed(state, text.size());
 }
 
-enum WriterMode { halyard, tiller, tillerKeepingComments };
+enum WriterMode { Halyard, Tiller, TillerKeepingComments };
 
 // Every line of the program through flushLineText and writeOutputLine; in Tiller mode
 // with its line map, one append per entry to an in-memory file.
@@ -86,13 +88,12 @@ void outputWriter(benchmark::State& state) {
     const std::string text = program(programLines);
     Run run(recording.platform);
     const auto mode = static_cast<WriterMode>(state.range(0));
-    run.state.tillerMode = mode != halyard;
-    run.state.halyardMode = mode == halyard;
-    run.directives.keepComments = mode == tillerKeepingComments;
+    run.state.tillerMode = mode != Halyard;
+    run.directives.keepComments = mode == TillerKeepingComments;
     if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
     for (auto _ : state) {
         run.state.outputText.clear();
-        if (run.files.lineMap) run.files.lineMap.file->truncate();
+        clearLineMap(run.files.lineMap);
         for (std::size_t start = 0, end; start < text.size(); start = end + 2) {
             end = text.find("\r\n", start);
             run.lineText.assign(text, start, end + 2 - start);
@@ -131,13 +132,14 @@ void assemblingPioLine(benchmark::State& state) {
         "    out pins, 2   side 0", "    jmp start     side 0", ".wrap"};
     RecordingPlatform recording;
     Run run(recording.platform);
-    for (const std::string& line : block) pass1Line(run, line);
+    PioContext context = pioContext(run);
+    for (const std::string& line : block) pass1Line(context, line);
     run.reading.inSecondPass = true;
-    for (std::size_t i = 0; i < 6; ++i) assemblePioLine(run, block[i]);
+    for (std::size_t i = 0; i < 6; ++i) assemblePioLine(context, block[i]);
     const std::string& line = block[static_cast<std::size_t>(state.range(0))];
     for (auto _ : state) {
         run.pio.nextAddress[run.pio.pio] = 1;
-        benchmark::DoNotOptimize(assemblePioLine(run, line));
+        benchmark::DoNotOptimize(assemblePioLine(context, line));
     }
     state.SetLabel(line);
 }
@@ -160,7 +162,7 @@ void wholeRunInMemory(benchmark::State& state) {
 }
 
 BENCHMARK(readingLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(outputWriter)->ArgName("mode")->Arg(halyard)->Arg(tiller)->Arg(tillerKeepingComments)->Unit(benchmark::kMillisecond);
+BENCHMARK(outputWriter)->ArgName("mode")->Arg(Halyard)->Arg(Tiller)->Arg(TillerKeepingComments)->Unit(benchmark::kMillisecond);
 BENCHMARK(replaceRules)->ArgName("alone")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(assemblingPioLine)->DenseRange(6, 10)->Unit(benchmark::kNanosecond);
 BENCHMARK(wholeRunInMemory)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pio/decoder.h"
+#include "pio/directives.h"
 #include "pio/operands.h"
 
 namespace corvane {
@@ -60,7 +61,24 @@ void addClosingCommands(PioAssembler& assembler, const PasmOptions& options) {
         "\r\n\r\n'-------------------------- End of Generated Commands ------------------------------------------------";
 }
 
+bool listedInTheCheckReport(PioLineKind kind) {
+    return kind == PioLineKind::Word || kind == PioLineKind::Accepted || kind == PioLineKind::KeepLine;
+}
+
 }  // namespace
+
+void assembleBlockLine(PioContext& context, const std::string& line) {
+    PioAssembler& assembler = context.assembler;
+    const PioLineResult result = assemblePioLine(context, line);
+    if (context.pioCheckMode && listedInTheCheckReport(result.kind)) writeErrorLine(context.errorFile, line);
+    if (result.kind == PioLineKind::Word) {
+        const std::int64_t address = assembler.nextAddress[assembler.pio] - 1;
+        addProgramLine(assembler, result.word, address,
+                       listingText(assembler, context.options.noHints, result.word, line));
+    } else if (result.kind == PioLineKind::KeepLine) {
+        keepDirectiveLine(assembler, line);
+    }
+}
 
 void addProgramLine(PioAssembler& assembler, std::int64_t word, std::int64_t address, const std::string& listing) {
     assembler.summaryText += "'&h" + fixedHex(address, 2) + " &h" + fixedHex(word, 4) + " " + listing;

@@ -2,8 +2,6 @@
 
 #include "core/text.h"
 #include "pio/commands.h"
-#include "pio/decoder.h"
-#include "pio/directives.h"
 #include "pio/errors.h"
 #include "pio/pass1.h"
 #include "preproc/conditionals.h"
@@ -11,26 +9,6 @@
 #include "preproc/writer.h"
 
 namespace corvane {
-namespace {
-
-bool reportedInCheckMode(PioLineKind kind) {
-    return kind == PioLineKind::Word || kind == PioLineKind::Accepted || kind == PioLineKind::KeepLine;
-}
-
-// The result of the second reading: what the dispatcher records for the line.
-void recordAssembledLine(Run& run, const PioLineResult& result) {
-    PioAssembler& assembler = run.pio;
-    if (run.state.pioCheckMode && reportedInCheckMode(result.kind)) writeErrorLine(run.files.errorFile, run.lineText);
-    if (result.kind == PioLineKind::Word) {
-        std::int64_t address = assembler.nextAddress[assembler.pio] - 1;
-        addProgramLine(assembler, result.word, address,
-                       listingText(assembler, run.pasm.noHints, result.word, run.lineText));
-    } else if (result.kind == PioLineKind::KeepLine) {
-        keepDirectiveLine(assembler, run.lineText);
-    }
-}
-
-}  // namespace
 
 void handlePioBlockLine(Run& run) {
     PioAssembler& assembler = run.pio;
@@ -59,7 +37,7 @@ bool dispatchPioLine(Run& run) {
         pass1Line(context, run.lineText);
         return true;
     }
-    recordAssembledLine(run, assemblePioLine(context, run.lineText));
+    assembleBlockLine(context, run.lineText);
     run.lineText = "'" + run.lineText + "\r\n";
     flushLineText(run);
     return true;

@@ -216,5 +216,32 @@ TEST_F(WholeRun, LineMapHoldsOneEntryPerWrittenLine) {
     EXPECT_EQ(files().files["/host/DATA/PasmErrors.txt"], "");
 }
 
+// Without a window backend every report is rendered by the console backend, the fatal
+// report and the information box on standard error, the others on standard output.
+TEST_F(WholeRun, WithoutWindowsTheReportsGoToTheConsole) {
+    recording.ui.windowsAvailable = false;
+    EXPECT_EQ(runWith("'target winbasic\\\n#DEBUG\nprint 1\n", "Tiller"), 0);
+    EXPECT_EQ(recording.consoleErr.str(), "Information: WinBasic window not found. Please open WinBasic and retry.\n");
+    EXPECT_EQ(recording.consoleOut.str(), "Corvane Debug Log\nCorvane version 5.12 - 19 Jan 2023\n"
+                                          "/host/DATA/Corvane.txt Opened\n");
+
+    RunHarness check;
+    check.recording.ui.windowsAvailable = false;
+    EXPECT_EQ(check.runWith("#PIOSTART\nbogus\n#PIOEND\n", "PIOCHECK"), 2);
+    const std::string report = check.recording.consoleOut.str();
+    EXPECT_TRUE(report.starts_with("PIO Check Output - (V5.12 - 19 Jan 2023)    *** Select And CTRL+C To copy To "
+                                   "clipboard ***\n" + std::string(22, ' ') +
+                                   "!!!!!!!  1 error(s) to be resolved  !!!!!!\nbogus\n"))
+        << report;
+
+    RunHarness fatal;
+    fatal.recording.ui.windowsAvailable = false;
+    EXPECT_EQ(runOnce(fatal.recording.platform, {"a"}), 1);
+    EXPECT_TRUE(fatal.recording.consoleErr.str().starts_with(
+        "Corvane version 5.12 - 19 Jan 2023\n---------------Fatal Error ------------------------\n\n"
+        "Corvane expects 3 Parameters to be passed\n"));
+    EXPECT_TRUE(fatal.recording.ui.windows.empty());
+}
+
 }  // namespace
 }  // namespace corvane
