@@ -95,5 +95,56 @@ TEST(ByteOrderMark, IsDroppedOnlyAtTheStart) {
     EXPECT_EQ(withoutByteOrderMark("x\xEF\xBB\xBF"), "x\xEF\xBB\xBF");
 }
 
+TEST(CrLfLines, AFinalCrLfStartsNoLineAndOtherLineEndsAreText) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"", {""}},           {"a", {"a"}},           {"a\r\n", {"a"}},       {"a\r\nb", {"a", "b"}},
+        {"\r\n", {""}},       {"\r\n\r\n", {"", ""}}, {"a\nb\rc", {"a\nb\rc"}},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::vector<std::string> lines;
+        forEachCrLfLine(text, [&](std::string_view line) { lines.emplace_back(line); });
+        EXPECT_EQ(lines, expected) << text;
+    }
+    std::vector<std::string> pieces;
+    EXPECT_EQ(forEachCrLfPiece("a\r\n\r\nbc", [&](std::string_view piece) { pieces.emplace_back(piece); }), 5u);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"a\r\n", "\r\n"}));
+}
+
+TEST(LeadingInteger, SignBaseDigitsAndTheEdgeOfSixtyFourBits) {
+    struct Case {
+        const char* text;
+        bool negative;
+        std::uint64_t value;
+        std::size_t length;
+        bool beyondInt64;
+    };
+    const Case cases[] = {
+        {" \t-$1Fg", true, 31, 2, false},
+        {"+%102", false, 2, 2, false},
+        {"12abc", false, 12, 2, false},
+        {"-", true, 0, 0, false},
+        {"$", false, 0, 0, false},
+        {"x1", false, 0, 0, false},
+        {"9223372036854775807", false, 9223372036854775807u, 19, false},
+        {"9223372036854775808", false, 9223372036854775808u, 19, true},
+        {"18446744073709551617", false, 1, 20, true},  // the value wraps; the flag stays
+    };
+    for (const Case& c : cases) {
+        const LeadingInteger integer = readLeadingInteger(c.text);
+        EXPECT_EQ(integer.negative, c.negative) << c.text;
+        EXPECT_EQ(integer.magnitude.value, c.value) << c.text;
+        EXPECT_EQ(integer.magnitude.length, c.length) << c.text;
+        EXPECT_EQ(integer.magnitude.beyondInt64, c.beyondInt64) << c.text;
+    }
+    EXPECT_EQ(digitValue('F'), 15);
+    EXPECT_EQ(digitValue('g'), 99);
+}
+
+TEST(FolderOf, UpToTheLastSeparator) {
+    EXPECT_EQ(folderOf("/work/src/prog.bas"), "/work/src/");
+    EXPECT_EQ(folderOf("prog.bas"), "");
+    EXPECT_EQ(folderOf("/"), "/");
+}
+
 }  // namespace
 }  // namespace corvane
