@@ -229,14 +229,19 @@ const Instruction* findInstruction(std::string_view word) {
     return nullptr;
 }
 
-// Bits 12:8 hold the side-set field on top and the delay below it. SIDESET_COUNT counts
-// the enable bit when SIDE_EN is set: bit 12 then says a side value is present.
+// Bits 12:8 of an instruction hold the side-set field on top and the delay below it.
+// SIDESET_COUNT counts the enable bit when SIDE_EN is set: bit 12 then says a side value
+// is present.
+constexpr int sideDelayBits = 5;
+constexpr int sideDelayLowBit = 8;
+constexpr std::int64_t sidePresentBit = std::int64_t{1} << 12;
+
 std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t word) {
     const PioMachine& machine = currentMachine(context.assembler);
     const int count = static_cast<int>(fieldValue(machine.pinctrl, pinctrl::sideSetCount));
     const int enable = static_cast<int>(fieldValue(machine.execctrl, execctrl::sideEnable));
     const std::int64_t largestSide = (std::int64_t{1} << sideSetDataBits(machine)) - 1;
-    const std::int64_t largestDelay = (std::int64_t{1} << (5 - count)) - 1;
+    const std::int64_t largestDelay = (std::int64_t{1} << (sideDelayBits - count)) - 1;
 
     std::string next = nextWord(line.words);
     if (next == "side") {
@@ -246,7 +251,7 @@ std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t
         else if (value > largestSide)
             reject(context, line, "SIDE", "side value too big for allocated bits", std::to_string(value));
         else
-            word += (enable ? 0x1000 : 0) + (std::int64_t{value} << (13 - count));
+            word += (enable ? sidePresentBit : 0) + (std::int64_t{value} << (sideDelayLowBit + sideDelayBits - count));
         next = nextWord(line.words);
     } else if (enable == 0 && count > 0) {
         reject(context, line, "SIDE", "instruction requires SIDE parameter as SIDESET OPT is not set.", "?");
@@ -255,7 +260,7 @@ std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t
     if (beginsWith(next, "[")) {  // the number reading stops at the "]"
         std::int32_t delay = operandValue(std::string_view(next).substr(1));
         if (delay >= 0 && delay <= largestDelay)
-            word += std::int64_t{delay} * 256;
+            word += std::int64_t{delay} << sideDelayLowBit;
         else
             reject(context, line, "DELAY", "Delay value > allowed maximum of " + std::to_string(largestDelay),
                    std::to_string(delay));
