@@ -36,7 +36,7 @@ struct ReadingState {
     bool inSecondPass = false;
     bool secondPassPending = false;  // a PIO block needs the source read once more
     bool endCodeSeen = false;        // #ENDCODE: no further line of this reading
-    bool restartRequested = false;   // #ESP_CLIPBOARD: read again from line 1 after this line
+    bool restartRequested = false;   // read again from line 1 once the line in hand is done
 };
 
 }  // namespace corvane

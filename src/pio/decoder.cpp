@@ -22,7 +22,6 @@ const char* const movOperations[] = {" ", " ! ", " :: ", " "};
 struct Decoding {
     const PioAssembler& assembler;
     bool noHints;
-    std::int64_t sideSetBits;  // the side-set value bits of the current machine
 };
 
 constexpr int jmpPinCondition = 6;
@@ -153,7 +152,7 @@ std::string withSideSetAndDelay(const Decoding& decoding, std::string text, cons
     const PioMachine& machine = currentMachine(assembler);
     const std::int64_t count = fieldValue(machine.pinctrl, pinctrl::sideSetCount);
     const bool opt = fieldValue(machine.execctrl, execctrl::sideEnable) != 0;
-    const std::int64_t sideBits = decoding.sideSetBits;
+    const std::int64_t sideBits = sideSetDataBits(machine);
     if (sideBits > 0 && (!opt || bitSet(bits, 12))) {
         text = paddedTo(text, 23) + " SIDE &b" + bits.substr(opt ? 4 : 3, static_cast<std::size_t>(sideBits)) +
                pinRangeHint(assembler.sideSetBase, sideBits, decoding.noHints);
@@ -172,7 +171,7 @@ std::int64_t sideSetDataBits(const PioMachine& machine) {
 }
 
 std::string decodePioWord(const PioAssembler& assembler, bool noHints, std::int64_t word) {
-    const Decoding decoding{assembler, noHints, sideSetDataBits(currentMachine(assembler))};
+    const Decoding decoding{assembler, noHints};
     const std::string bits = wordBits(word);
     std::string text = withSideSetAndDelay(decoding, instructionText(decoding, bits), bits);
     text.erase(text.find_last_not_of(' ') + 1);

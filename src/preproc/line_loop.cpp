@@ -49,6 +49,7 @@ void restartReading(Run& run) {
     clearLineMap(run.files.lineMap);
     forgetReplaceRules(run);
     startPioReading(run.pio);
+    run.reading.restartRequested = true;
 }
 
 }  // namespace corvane

@@ -9,8 +9,8 @@ struct Run;
 void processSourceLine(Run& run);
 
 // Starts the output over for a new reading: the output, the line map and the rules go,
-// and the PIO reading starts from its first block. The reading loop then reads the
-// source again from its first line.
+// and the PIO reading starts from its first block. The reading loop is asked to read the
+// source again from its first line once the line in hand is done.
 void restartReading(Run& run);
 
 }  // namespace corvane

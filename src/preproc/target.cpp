@@ -20,7 +20,6 @@ void handleEspClipboard(Run& run) {
     if (run.directives.espMode) return;
     run.directives.espMode = true;
     restartReading(run);
-    run.reading.restartRequested = true;
 }
 
 void handlePiDirective(Run& run) {

@@ -3,13 +3,17 @@
 #include "core/text.h"
 
 namespace corvane {
+namespace {
 
+// A message's CR LF pairs become console lines; a final CR LF adds no empty line.
 std::string consoleLines(const std::string& text) {
     std::string lines;
     lines.reserve(text.size() + 1);
     forEachCrLfLine(text, [&](std::string_view line) { lines.append(line).push_back('\n'); });
     return lines;
 }
+
+}  // namespace
 
 bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
     // The fatal report goes to standard error without its title; the other reports go

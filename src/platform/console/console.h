@@ -8,9 +8,6 @@
 
 namespace corvane {
 
-// A message's CR LF pairs become console lines; a final CR LF adds no empty line.
-std::string consoleLines(const std::string& text);
-
 class ConsoleUserInterface : public UserInterface {
 public:
     ConsoleUserInterface(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
