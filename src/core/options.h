@@ -24,6 +24,8 @@ struct PasmOptions {
     bool noSetPin = false;
     bool showRegs = false;
     bool noHints = false;
+    // Read .side_set N opt and a program without .wrap as the SDK's assembler does.
+    bool pioasm = false;
 };
 
 }  // namespace corvane

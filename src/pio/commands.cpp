@@ -5,6 +5,7 @@
 #include "pio/decoder.h"
 #include "pio/directives.h"
 #include "pio/operands.h"
+#include "pio/registers.h"
 
 namespace corvane {
 namespace {
@@ -61,6 +62,22 @@ void addClosingCommands(PioAssembler& assembler, const PasmOptions& options) {
         "\r\n\r\n'-------------------------- End of Generated Commands ------------------------------------------------";
 }
 
+// With the pioasm option a program without .wrap wraps after its last word, and one
+// without .wrap_target to its first, as the SDK's programs expect; the dialect keeps
+// the register's reset value.
+void applySdkWrap(PioAssembler& assembler, const PasmOptions& options) {
+    if (!options.pioasm || !assembler.firstWordAddress) return;
+    PioMachine& machine = currentMachine(assembler);
+    if (!assembler.wrapGiven) {
+        machine.wrap = assembler.lastWordAddress;
+        machine.execctrl = withField(machine.execctrl, execctrl::wrapTop, machine.wrap);
+    }
+    if (!assembler.wrapTargetGiven) {
+        machine.wrapTarget = *assembler.firstWordAddress;
+        machine.execctrl = withField(machine.execctrl, execctrl::wrapBottom, machine.wrapTarget);
+    }
+}
+
 bool listedInTheCheckReport(PioLineKind kind) {
     return kind == PioLineKind::Word || kind == PioLineKind::Accepted || kind == PioLineKind::KeepLine;
 }
@@ -95,6 +112,7 @@ void keepDirectiveLine(PioAssembler& assembler, const std::string& line) {
 std::string finishPioBlock(PioContext& context) {
     PioAssembler& assembler = context.assembler;
     const std::string header = heading(assembler);
+    applySdkWrap(assembler, context.options);
     addClosingCommands(assembler, context.options);
     assembler.commandsText = header + assembler.commandsText + "\r\n" + assembler.closingText;
     if (context.pioCheckMode && !assembler.decodeMode) writeErrorLine(context.errorFile, assembler.commandsText);

@@ -6,6 +6,7 @@
 #include "pio/operands.h"
 #include "pio/register_display.h"
 #include "pio/registers.h"
+#include "pio/values.h"
 
 namespace corvane {
 namespace {
@@ -16,8 +17,14 @@ std::uint32_t& registerImage(PioMachine& machine, RegisterKind kind) {
     return machine.shiftctrl;
 }
 
-// The value of a directive, in the directive's own number rule.
-std::int64_t operandDirectiveValue(const PioLine& line) { return operandValue(directiveValueText(line.source)); }
+// The value of a directive in the rule; a missing value is 0, one that cannot be read is
+// reported and gives none.
+std::optional<std::int64_t> directiveValue(PioContext& context, PioLine& line, NumberRule rule) {
+    const ValueReading reading = takeValue({context.assembler}, line.words, rule);
+    if (reading.state != ValueState::Fault) return reading.value;
+    rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
+    return std::nullopt;
+}
 
 // Rejects the line with the directive's name and the value, and the allowed range as
 // the detail.
@@ -29,6 +36,7 @@ PioLineKind rejectOutOfRange(PioContext& context, const PioLine& line, const std
 
 PioLineKind setProgramName(PioContext& context, PioLine& line) {
     context.assembler.pioProgramName = pioProgramNameOf(line.source);
+    startPioProgram(context.assembler);
     writeErrorLine(context.errorFile, "\r\n'" + std::string(32, '-') + "Start of PIO Source Code " + std::string(45, '-'));
     return PioLineKind::Accepted;
 }
@@ -41,19 +49,36 @@ void startMachine(PioMachine& machine) {
     machine.origin = 0;
 }
 
-PioLineKind followLayout(PioContext& context, const PioLine& line, const std::string& name,
-                         const LayoutDirective& layout) {
+PioLineKind followLayout(PioContext& context, PioLine& line, const std::string& name, LayoutKind kind) {
+    const ValueReading value = layoutValue(context.assembler, line.words, kind);
+    if (value.state == ValueState::Fault) {
+        const bool belowItsUse = findDefine({context.assembler}, value.detail) != nullptr;
+        rejectPioLine(context, line.source, "GEN", belowItsUse ? "name used above its .define" : value.fault,
+                      value.detail);
+        return PioLineKind::Done;
+    }
+    const LayoutDirective layout{kind, value.value};
     if (!layoutValueInRange(layout))
-        return rejectOutOfRange(context, line, name, layout.value,
-                                "0-" + std::to_string(highestLayoutValue(layout.kind)));
+        return rejectOutOfRange(context, line, name, layout.value, "0-" + std::to_string(highestLayoutValue(kind)));
     followLayoutDirective(context.assembler, layout);
-    if (layout.kind == LayoutKind::Machine) startMachine(currentMachine(context.assembler));
+    if (kind == LayoutKind::Machine) startMachine(currentMachine(context.assembler));
     return PioLineKind::Accepted;
 }
 
 PioLineKind setFrequency(PioContext& context, PioLine& line) {
-    currentMachine(context.assembler).frequency = operandDirectiveValue(line);
+    std::optional<std::int64_t> value = directiveValue(context, line, NumberRule::Operand);
+    if (!value) return PioLineKind::Done;
+    currentMachine(context.assembler).frequency = static_cast<std::int32_t>(*value);
     return PioLineKind::Accepted;
+}
+
+// Only the SDK's first instruction set is assembled.
+PioLineKind checkPioVersion(PioContext& context, PioLine& line) {
+    std::optional<std::int64_t> version = directiveValue(context, line, NumberRule::Integer);
+    if (!version) return PioLineKind::Done;
+    if (*version == 0) return PioLineKind::Accepted;
+    rejectPioLine(context, line.source, "DIR", "PIO version " + std::to_string(*version) + " is not supported", "0");
+    return PioLineKind::Done;
 }
 
 PioLineKind setNoStart(PioContext& context, PioLine&) {
@@ -73,6 +98,7 @@ PioLineKind setWrapTarget(PioContext& context, PioLine& line) {
         return PioLineKind::Done;
     }
     machine.wrapTarget = target;
+    assembler.wrapTargetGiven = true;
     const std::string address = std::to_string(machine.wrapTarget);
     writeDebugLine(context.debugLog, ".wrap_target " + address);
     const std::uint32_t before = machine.execctrl;
@@ -93,27 +119,44 @@ PioLineKind setWrap(PioContext& context, PioLine& line) {
     }
     PioMachine& machine = currentMachine(assembler);
     machine.wrap = wrap;
+    assembler.wrapGiven = true;
     const std::uint32_t before = machine.execctrl;
     machine.execctrl = withField(machine.execctrl, execctrl::wrapTop, wrap);
     showRegisterChange(context, RegisterKind::ExecCtrl, before, "16-12 wrap " + std::to_string(wrap), line.source);
     return PioLineKind::KeepLine;
 }
 
-// «.side_set N [opt] [pindirs]». N counts the enable bit when opt is given, so an
-// optional side-set needs at least 2. SIDESET_COUNT, SIDE_EN and SIDE_PINDIR are all
-// set by each .side_set line, so an earlier one leaves nothing behind.
+// The SIDESET_COUNT of «.side_set N opt», which includes the enable bit. N counts the
+// enable bit too in this dialect, so an optional side-set of one data bit is «.side_set 2
+// opt» (or «.side_set 1 opt», which can mean nothing else); with the pioasm option N counts
+// data bits only, as in the SDK.
+std::int64_t optionalSideSetCount(const PasmOptions& options, std::int64_t count) {
+    return count == 1 || options.pioasm ? count + 1 : count;
+}
+
+// «.side_set N [opt] [pindirs]». SIDESET_COUNT, SIDE_EN and SIDE_PINDIR are all set by
+// each .side_set line, so an earlier one leaves nothing behind.
 PioLineKind setSideSet(PioContext& context, PioLine& line) {
-    const std::string countWord = nextWord(line.words);
-    const std::int64_t count = operandValue(countWord);
+    const ValueReading countValue = takeValue({context.assembler}, line.words, NumberRule::Operand);
+    if (countValue.state == ValueState::Fault) {
+        rejectPioLine(context, line.source, "GEN", countValue.fault, countValue.detail);
+        return PioLineKind::Done;
+    }
+    std::int64_t count = countValue.value;
     if (count > 5 || count < 0) {
-        rejectPioLine(context, line.source, "GEN", ".side_set has range 0-5 Invalid value ", countWord);
+        rejectPioLine(context, line.source, "GEN", ".side_set has range 0-5 Invalid value ", countValue.word);
         return PioLineKind::Done;
     }
     const std::string third = nextWord(line.words);
     const bool optional = third == "opt";
-    if (optional && count < 2) {
+    if (optional && count < 1) {
         rejectPioLine(context, line.source, "SIDE", ".SIDE_SET x opt  must be at least 2 when OPT is used",
                       std::to_string(count));
+        return PioLineKind::Done;
+    }
+    if (optional) count = optionalSideSetCount(context.options, count);
+    if (count > 5) {
+        rejectPioLine(context, line.source, "GEN", ".side_set opt has range 1-4 Invalid value ", countValue.word);
         return PioLineKind::Done;
     }
     const bool pindirs = (optional ? nextWord(line.words) : third) == "pindirs";
@@ -140,7 +183,7 @@ struct NamedDirective {
 const NamedDirective namedDirectives[] = {
     {".program", setProgramName}, {".frequency", setFrequency}, {".nostart", setNoStart},
     {".wrap_target", setWrapTarget}, {".wrap", setWrap},       {".side_set", setSideSet},
-    {".decode", decodeDirective},
+    {".decode", decodeDirective}, {".pio_version", checkPioVersion},
 };
 
 enum class StoredValue { AsGiven, ThresholdOf32AsZero, AlwaysOne };
@@ -195,8 +238,11 @@ std::int64_t storedFieldValue(const RegisterDirective& directive, std::int64_t v
     return value;
 }
 
-PioLineKind setRegisterField(PioContext& context, const PioLine& line, const RegisterDirective& directive) {
-    const std::int64_t value = operandDirectiveValue(line);
+PioLineKind setRegisterField(PioContext& context, PioLine& line, const RegisterDirective& directive) {
+    std::optional<std::int64_t> given = std::int64_t{1};
+    if (directive.stored != StoredValue::AlwaysOne) given = directiveValue(context, line, NumberRule::Operand);
+    if (!given) return PioLineKind::Done;
+    const auto value = static_cast<std::int32_t>(*given);  // the operand rule keeps 32 bits
     if (directive.range && (value < 0 || value > directive.highest))
         return rejectOutOfRange(context, line, directive.name, value, directive.range);
     if (directive.pinField) context.assembler.*directive.pinField = value;
@@ -206,40 +252,51 @@ PioLineKind setRegisterField(PioContext& context, const PioLine& line, const Reg
     return showRegisterChange(context, directive.kind, before, directive.label, line.source);
 }
 
-// A first word that names nothing: a label line is kept, .define lines and words
-// beginning with ";" are accepted, anything else is a misspelling that would
-// otherwise drop the line and shift every later address.
-PioLineKind assembleUnmatchedLine(PioContext& context, const PioLine& line, const std::string& cut,
-                                  const std::string& first) {
-    if (context.assembler.decodeMode) return PioLineKind::Done;
-    if (isPioLabelLine(cut)) return PioLineKind::KeepLine;
-    if (first == ".define" || first.starts_with(';')) return PioLineKind::Accepted;
-    rejectPioLine(context, line.source, "GEN", "unknown instruction or directive", first);
+// A .define of the second reading: its name and value were recorded by pass 1, which
+// takes the first of two definitions.
+PioLineKind reachDefineLine(PioContext& context, const PioLine& line) {
+    const DefineText define = defineTextOf(line.words);
+    if (define.name.empty() || reachDefine(context.assembler, define)) return PioLineKind::Accepted;
+    rejectPioLine(context, line.source, "GEN", "name defined twice", define.name);
     return PioLineKind::Done;
 }
 
-PioLineKind assembleDirectiveLine(PioContext& context, PioLine& line, const std::string& cut,
-                                  const std::string& first) {
-    if (std::optional<LayoutDirective> layout = layoutDirectiveOf(first, line.source))
-        return followLayout(context, line, first, *layout);
+// A first word that names nothing: a label line is kept, a label before an instruction
+// gives the instruction's word, .define and .lang_opt lines are accepted, anything else
+// is a misspelling that would otherwise drop the line and shift every later address.
+PioLineResult assembleUnmatchedLine(PioContext& context, const PioLine& line, const std::string& text,
+                                    const std::string& first) {
+    if (context.assembler.decodeMode) return {PioLineKind::Done};
+    if (std::optional<LabelText> label = labelOfLine(text)) {
+        if (label->rest.empty()) return {PioLineKind::KeepLine};
+        PioLine instruction{line.source, wordCursorOf(label->rest)};
+        return assembleInstruction(context, instruction, firstWord(instruction.words));
+    }
+    if (first == ".define") return {reachDefineLine(context, line)};
+    if (first == ".lang_opt") return {PioLineKind::Accepted};  // options for another language's output
+    rejectPioLine(context, line.source, "GEN", "unknown instruction or directive", first);
+    return {PioLineKind::Done};
+}
+
+PioLineResult assembleDirectiveLine(PioContext& context, PioLine& line, const std::string& text,
+                                    const std::string& first) {
+    if (std::optional<LayoutKind> layout = layoutKindOf(first)) return {followLayout(context, line, first, *layout)};
     for (const NamedDirective& directive : namedDirectives)
-        if (first == directive.name) return directive.handle(context, line);
+        if (first == directive.name) return {directive.handle(context, line)};
     for (const RegisterDirective& directive : registerDirectives)
-        if (first == directive.name) return setRegisterField(context, line, directive);
-    return assembleUnmatchedLine(context, line, cut, first);
+        if (first == directive.name) return {setRegisterField(context, line, directive)};
+    return assembleUnmatchedLine(context, line, text, first);
 }
 
 }  // namespace
 
 PioLineResult assemblePioLine(PioContext& context, const std::string& line) {
-    const std::string cut = withoutPioComment(line);
-    PioLine pioLine{line, normalizePioLine(cut), {}};
-    if (pioLine.normal.empty()) return {PioLineKind::Nothing};
-    pioLine.words = wordCursorOf(pioLine.normal);
+    const std::string text = pioTextOf(line);
+    PioLine pioLine{line, wordCursorOf(text)};
     const std::string first = firstWord(pioLine.words);
-    if (first == ";") return {PioLineKind::Nothing};
+    if (first.empty()) return {PioLineKind::Nothing};
     if (first == ".word" || isInstructionWord(first)) return assembleInstruction(context, pioLine, first);
-    return {assembleDirectiveLine(context, pioLine, cut, first)};
+    return assembleDirectiveLine(context, pioLine, text, first);
 }
 
 }  // namespace corvane

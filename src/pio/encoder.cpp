@@ -7,6 +7,7 @@
 #include "pio/decoder.h"
 #include "pio/errors.h"
 #include "pio/registers.h"
+#include "pio/values.h"
 
 namespace corvane {
 namespace {
@@ -39,11 +40,6 @@ std::optional<int> lookUp(const LookupText& lookup, std::string_view word) {
     return static_cast<int>((at + 1) / lookup.slotWidth) - lookup.offset;
 }
 
-// The word the cursor gives next, without moving it.
-std::string_view peekWord(const WordCursor& cursor) {
-    return cursor.next < cursor.words.size() ? std::string_view(cursor.words[cursor.next]) : std::string_view();
-}
-
 void skipWordIf(WordCursor& cursor, std::string_view word) {
     if (peekWord(cursor) == word) nextWord(cursor);
 }
@@ -56,16 +52,76 @@ void reject(PioContext& context, PioLine& line, const std::string& family, const
     line.failed = true;
 }
 
-// A label or number outside the instruction memory would spill into the condition bits.
-std::int64_t jumpAddress(PioContext& context, PioLine& line, const std::string& target, bool conditional) {
-    std::int64_t address = integerValue(target);
-    if (!isPlainNumber(target)) {
-        const std::vector<PioLabel>& labels = currentMachine(context.assembler).labels;
-        auto found = std::find_if(labels.begin(), labels.end(),
-                                  [&](const PioLabel& label) { return label.name == target + ":"; });
-        // Unresolved is a soft report: the word is still produced, with the target's numeric value.
-        if (found != labels.end()) address = found->address;
-        else reportPioError(context, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
+ValueScope scopeOf(const PioContext& context) { return {context.assembler}; }
+
+// The next value of the line; a fault is reported, and so is a missing value, naming the
+// instruction that needs it. Neither gives a value.
+std::optional<ValueReading> requiredOperand(PioContext& context, PioLine& line, NumberRule rule,
+                                            const std::string& instruction) {
+    ValueReading reading = takeValue(scopeOf(context), line.words, rule);
+    if (reading.state == ValueState::Value) return reading;
+    if (reading.state == ValueState::Fault) reject(context, line, "GEN", reading.fault, reading.detail);
+    else reject(context, line, "GEN", "value missing", instruction);
+    return std::nullopt;
+}
+
+// "rel" as a word or inside one («3_rel»), but not inside a defined name or a group.
+bool relGiven(const PioContext& context, const PioLine& line) {
+    const std::vector<PioWord>& words = line.words.words;
+    return std::any_of(words.begin() + 1, words.end(), [&](const PioWord& word) {
+        return word.kind == PioWordKind::Plain && word.text.find("rel") != std::string::npos &&
+               !findDefine(scopeOf(context), word.text);
+    });
+}
+
+// The position of the first word at or after `at` that is not a remark.
+std::size_t meaningfulWordAt(const WordCursor& cursor, std::size_t at) {
+    while (at < cursor.words.size() && isRemark(cursor.words[at])) ++at;
+    return at;
+}
+
+// A jump target can stand at the position: a word that is neither "side" nor a delay.
+bool targetAt(const WordCursor& cursor, std::size_t at) {
+    return at < cursor.words.size() && cursor.words[at].kind != PioWordKind::Delay && cursor.words[at].text != "side";
+}
+
+// A number, a label, a define or an expression; a name that is none of them is a soft
+// report: the word is still produced, with the target's numeric value. An address
+// outside the instruction memory would spill into the condition bits.
+std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
+    WordCursor& words = line.words;
+    const std::size_t at = meaningfulWordAt(words, words.next);
+    std::int64_t address = 0;
+    std::string target;
+    if (at < words.words.size() && words.words[at].kind == PioWordKind::Group) {
+        words.next = at + 1;
+        const ValueReading reading = readValueWord(scopeOf(context), words.words[at], NumberRule::Integer);
+        if (reading.state == ValueState::Fault) {
+            reject(context, line, "GEN", reading.fault, reading.detail);
+            return 0;
+        }
+        target = reading.word;
+        address = reading.value;
+    } else {
+        target = nextWord(words);
+        address = integerValue(target);
+        if (!isPlainNumber(target) && !isSdkNumber(target)) {
+            const std::vector<PioLabel>& labels = currentMachine(context.assembler).labels;
+            auto found = std::find_if(labels.begin(), labels.end(),
+                                      [&](const PioLabel& label) { return label.name == target + ":"; });
+            if (found != labels.end()) {
+                address = found->address;
+            } else if (findDefine(scopeOf(context), target)) {
+                const ValueReading reading = readValueWord(scopeOf(context), {target}, NumberRule::Integer);
+                if (reading.state == ValueState::Fault) {
+                    reject(context, line, "GEN", reading.fault, reading.detail);
+                    return 0;
+                }
+                address = reading.value;
+            } else {
+                reportPioError(context, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
+            }
+        }
     }
     if (address < 0 || address > lastInstructionAddress) {
         reject(context, line, "GEN", "jmp address out of range 0-31", target);
@@ -76,42 +132,52 @@ std::int64_t jumpAddress(PioContext& context, PioLine& line, const std::string& 
 
 std::int64_t encodeNop(PioContext&, PioLine&) { return 0xA042; }  // MOV Y, Y
 
+// A word is a condition only when a target follows it: «jmp x» jumps to the label x.
 std::int64_t encodeJmp(PioContext& context, PioLine& line) {
-    std::int64_t word = 0x0000;
-    std::string target = nextWord(line.words);
-    // A word is a condition only when a target follows it: «jmp x» jumps to the label x.
+    WordCursor& words = line.words;
+    const std::size_t first = meaningfulWordAt(words, words.next);
     std::optional<int> condition;
-    if (!peekWord(line.words).empty()) condition = lookUp(jmpConditions, target);
-    if (condition) {
-        word += *condition * 32;
-        target = nextWord(line.words);
+    if (first < words.words.size() && words.words[first].kind == PioWordKind::Plain &&
+        targetAt(words, meaningfulWordAt(words, first + 1)))
+        condition = lookUp(jmpConditions, words.words[first].text);
+    if (condition) words.next = first + 1;
+    return condition.value_or(0) * 32 + jumpAddress(context, line, condition.has_value());
+}
+
+bool isWaitSourceName(std::string_view word) { return word == "gpio" || word == "pin" || word == "irq"; }
+
+// The polarity may be left out, as in the SDK: «wait irq 4» waits for 1.
+std::int64_t waitPolarity(PioContext& context, PioLine& line) {
+    if (isWaitSourceName(peekWord(line.words))) return 1;
+    const ValueReading reading = takeValue(scopeOf(context), line.words, NumberRule::Integer);
+    if (reading.state == ValueState::Fault) {
+        reject(context, line, "GEN", reading.fault, reading.detail);
+        return 0;
     }
-    return word + jumpAddress(context, line, target, condition.has_value());
+    if (reading.value == 0 || reading.value == 1) return reading.value;
+    reject(context, line, "WAIT", "polarity 0 or 1 expected", reading.word);
+    return 0;
 }
 
 std::int64_t encodeWait(PioContext& context, PioLine& line) {
-    std::int64_t word = 0x2000;
-    std::string polarityWord = nextWord(line.words);
-    std::int64_t polarity = integerValue(polarityWord);
-    if (polarity == 0 || polarity == 1) word += polarity * 128;
-    else reject(context, line, "WAIT", "polarity 0 or 1 expected", polarityWord);
+    std::int64_t word = 0x2000 + waitPolarity(context, line) * 128;
 
     std::string sourceWord = nextWord(line.words);
     std::optional<int> source = lookUp(waitSources, sourceWord);
     if (source) word += *source * 32;
     else reject(context, line, "WAIT", "unexpected parameter", sourceWord);
 
-    std::string indexWord = nextWord(line.words);
-    std::int64_t index = integerValue(indexWord);
-    if (source == waitIrq) {
-        if (line.normal.find("rel") != std::string::npos) word += 16;  // «3_rel» counts too
-        if (index >= 0 && index <= 7) word += index;
-        else reject(context, line, "GEN", "wait index out of range 0-7", indexWord);
-        skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
-    } else if (source) {
-        if (index >= 0 && index <= 31) word += index;
-        else reject(context, line, "GEN", "wait index out of range 0-31", indexWord);
+    if (!source) {
+        takeValue(scopeOf(context), line.words, NumberRule::Integer);  // the index, so that the tail stays in place
+        return word;
     }
+    const std::int64_t highestIndex = source == waitIrq ? 7 : 31;
+    if (source == waitIrq && relGiven(context, line)) word += 16;
+    if (std::optional<ValueReading> index = requiredOperand(context, line, NumberRule::Integer, "wait")) {
+        if (index->value >= 0 && index->value <= highestIndex) word += index->value;
+        else reject(context, line, "GEN", "wait index out of range 0-" + std::to_string(highestIndex), index->word);
+    }
+    if (source == waitIrq) skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
     return word;
 }
 
@@ -119,10 +185,10 @@ std::int64_t encodeWait(PioContext& context, PioLine& line) {
 std::int64_t encodeShift(PioContext& context, PioLine& line, std::int64_t word, const LookupText& names,
                          const std::string& countMessage) {
     word += lookUp(names, nextWord(line.words)).value_or(0) * 32;
-    std::string countWord = nextWord(line.words);
-    std::int64_t count = integerValue(countWord);
-    if (count >= 1 && count <= 32) word += count % 32;  // 32 is written as 0
-    else reject(context, line, "GEN", countMessage, countWord);
+    const ValueReading count = takeValue(scopeOf(context), line.words, NumberRule::Integer);
+    if (count.state == ValueState::Fault) reject(context, line, "GEN", count.fault, count.detail);
+    else if (count.value >= 1 && count.value <= 32) word += count.value % 32;  // 32 is written as 0
+    else reject(context, line, "GEN", countMessage, count.word);  // also a missing count
     return word;
 }
 
@@ -155,14 +221,17 @@ std::int64_t encodeMov(PioContext& context, PioLine& line) {
     if (std::optional<int> code = lookUp(movDestinations, destination)) word += *code * 32;
     else reject(context, line, "MOV", "Invalid operator Or destination ", destination);
 
-    // The operation is a word of its own: «~x» is looked up as a source, and fails.
+    // The operation stands as a word of its own or glued to the source: «~ x», «~x».
     std::string source = nextWord(line.words);
-    if (source == "!" || source == "~") {
-        word += 8;
+    if (source == "!" || source == "~" || source == "::") {
+        word += source == "::" ? 16 : 8;
         source = nextWord(line.words);
-    } else if (source == "::") {
+    } else if (source.starts_with("::")) {
         word += 16;
-        source = nextWord(line.words);
+        source.erase(0, 2);
+    } else if (source.starts_with("!") || source.starts_with("~")) {
+        word += 8;
+        source.erase(0, 1);
     }
     if (std::optional<int> code = lookUp(movSources, source)) word += *code;
     else reject(context, line, "MOV", "Invalid source", source);
@@ -171,26 +240,21 @@ std::int64_t encodeMov(PioContext& context, PioLine& line) {
 
 std::int64_t encodeIrq(PioContext& context, PioLine& line) {
     std::int64_t word = 0xC000;
-    if (line.normal.find("rel") != std::string::npos) word += 16;  // «3_rel» counts too
-    std::string numberWord = nextWord(line.words);
-    if (numberWord == "set" || numberWord == "nowait") {
-        numberWord = nextWord(line.words);
-    } else if (numberWord == "wait") {
-        word += 0x20;
-        numberWord = nextWord(line.words);
-    } else if (numberWord == "clear") {
-        word += 0x40;
-        numberWord = nextWord(line.words);
-    }
-    std::int64_t number = integerValue(numberWord);
-    const std::string message = " Invalid interupt, valid interrupts values are (0-7). ";
-    // Numbers 8 to 31 are only reported and still fill the index field; anything wider
-    // would run into the mode bits or the opcode, so it fails the line.
-    if (number < 0 || number > 31) {
-        reject(context, line, "IRQ", message, std::to_string(number));
-    } else {
-        if (number > 7) reportPioError(context, "IRQ", message, std::to_string(number), 0);
-        word += number;
+    if (relGiven(context, line)) word += 16;
+    const std::string_view mode = peekWord(line.words);
+    if (mode == "wait") word += 0x20;
+    else if (mode == "clear") word += 0x40;
+    if (mode == "set" || mode == "nowait" || mode == "wait" || mode == "clear") nextWord(line.words);
+    if (std::optional<ValueReading> number = requiredOperand(context, line, NumberRule::Integer, "irq")) {
+        const std::string message = " Invalid interupt, valid interrupts values are (0-7). ";
+        // Numbers 8 to 31 are only reported and still fill the index field; anything wider
+        // would run into the mode bits or the opcode, so it fails the line.
+        if (number->value < 0 || number->value > 31) {
+            reject(context, line, "IRQ", message, std::to_string(number->value));
+        } else {
+            if (number->value > 7) reportPioError(context, "IRQ", message, std::to_string(number->value), 0);
+            word += number->value;
+        }
     }
     skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
     return word;
@@ -204,10 +268,10 @@ std::int64_t encodeSet(PioContext& context, PioLine& line) {
     else if (destination == "pindirs") word += 0x80;
     else if (destination != "pins") reject(context, line, "SET", "Invalid destination", destination);
 
-    std::string dataWord = nextWord(line.words);
-    std::int32_t data = operandValue(dataWord);
-    if (data >= 0 && data <= 31) word += data;
-    else reject(context, line, "GEN", "set value out of range 0-31", dataWord);
+    if (std::optional<ValueReading> data = requiredOperand(context, line, NumberRule::Operand, "set")) {
+        if (data->value >= 0 && data->value <= 31) word += data->value;
+        else reject(context, line, "GEN", "set value out of range 0-31", data->word);
+    }
     return word;
 }
 
@@ -236,6 +300,47 @@ constexpr int sideDelayBits = 5;
 constexpr int sideDelayLowBit = 8;
 constexpr std::int64_t sidePresentBit = std::int64_t{1} << 12;
 
+// The word the cursor gives next is a delay: «[3]», or an unclosed «[3».
+bool delayNext(const WordCursor& cursor) {
+    const std::size_t at = meaningfulWordAt(cursor, cursor.next);
+    return at < cursor.words.size() && cursor.words[at].text.starts_with("[");
+}
+
+// "side" comes next, or after the delay that comes next.
+bool sideAhead(const WordCursor& cursor) {
+    std::size_t at = meaningfulWordAt(cursor, cursor.next);
+    if (at < cursor.words.size() && cursor.words[at].text.starts_with("[")) at = meaningfulWordAt(cursor, at + 1);
+    return at < cursor.words.size() && cursor.words[at].text == "side";
+}
+
+std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable, std::int64_t largestSide) {
+    nextWord(line.words);  // "side"
+    std::optional<ValueReading> value = requiredOperand(context, line, NumberRule::Operand, "side");
+    if (!value) return 0;
+    if (value->value < 0)
+        reject(context, line, "GEN", "side value out of range 0-" + std::to_string(largestSide), std::to_string(value->value));
+    else if (value->value > largestSide)
+        reject(context, line, "SIDE", "side value too big for allocated bits", std::to_string(value->value));
+    else
+        return (enable ? sidePresentBit : 0) + (value->value << (sideDelayLowBit + sideDelayBits - count));
+    return 0;
+}
+
+// The reading of an unclosed «[3» stops at the end of its number, as «3]» does.
+std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largestDelay) {
+    const PioWord& word = line.words.words[meaningfulWordAt(line.words, line.words.next)];
+    nextWord(line.words);
+    ValueReading delay{ValueState::Value, operandValue(std::string_view(word.text).substr(1)), word.text, {}, {}};
+    if (word.kind == PioWordKind::Delay) delay = readValueWord(scopeOf(context), word, NumberRule::Operand);
+    if (delay.state == ValueState::Fault) reject(context, line, "GEN", delay.fault, delay.detail);
+    else if (delay.value >= 0 && delay.value <= largestDelay) return delay.value << sideDelayLowBit;
+    else
+        reject(context, line, "DELAY", "Delay value > allowed maximum of " + std::to_string(largestDelay),
+               std::to_string(delay.value));
+    return 0;
+}
+
+// The side value and the delay, in either order.
 std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t word) {
     const PioMachine& machine = currentMachine(context.assembler);
     const int count = static_cast<int>(fieldValue(machine.pinctrl, pinctrl::sideSetCount));
@@ -243,38 +348,37 @@ std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t
     const std::int64_t largestSide = (std::int64_t{1} << sideSetDataBits(machine)) - 1;
     const std::int64_t largestDelay = (std::int64_t{1} << (sideDelayBits - count)) - 1;
 
-    std::string next = nextWord(line.words);
-    if (next == "side") {
-        std::int32_t value = operandValue(nextWord(line.words));
-        if (value < 0)
-            reject(context, line, "GEN", "side value out of range 0-" + std::to_string(largestSide), std::to_string(value));
-        else if (value > largestSide)
-            reject(context, line, "SIDE", "side value too big for allocated bits", std::to_string(value));
-        else
-            word += (enable ? sidePresentBit : 0) + (std::int64_t{value} << (sideDelayLowBit + sideDelayBits - count));
-        next = nextWord(line.words);
-    } else if (enable == 0 && count > 0) {
+    if (enable == 0 && count > 0 && !sideAhead(line.words))
         reject(context, line, "SIDE", "instruction requires SIDE parameter as SIDESET OPT is not set.", "?");
+    bool sideTaken = false, delayTaken = false;
+    for (;;) {
+        if (!sideTaken && peekWord(line.words) == "side") {
+            word += sideValue(context, line, count, enable, largestSide);
+            sideTaken = true;
+        } else if (!delayTaken && delayNext(line.words)) {
+            word += delayValue(context, line, largestDelay);
+            delayTaken = true;
+        } else {
+            return word;
+        }
     }
-
-    if (beginsWith(next, "[")) {  // the number reading stops at the "]"
-        std::int32_t delay = operandValue(std::string_view(next).substr(1));
-        if (delay >= 0 && delay <= largestDelay)
-            word += std::int64_t{delay} << sideDelayLowBit;
-        else
-            reject(context, line, "DELAY", "Delay value > allowed maximum of " + std::to_string(largestDelay),
-                   std::to_string(delay));
-    }
-    return word;
 }
 
 // .word inserts the raw value: no side-set or delay follows it.
 std::int64_t rawWord(PioContext& context, PioLine& line) {
-    std::string valueWord = nextWord(line.words);
-    std::int64_t value = integerValue(valueWord);
-    if (value >= 0 && value <= 65535) return value;
-    reject(context, line, "GEN", ".word value out of range 0-65535", valueWord);
+    std::optional<ValueReading> value = requiredOperand(context, line, NumberRule::Integer, ".word");
+    if (!value) return 0;
+    if (value->value >= 0 && value->value <= 65535) return value->value;
+    reject(context, line, "GEN", ".word value out of range 0-65535", value->word);
     return 0;
+}
+
+// The program's first and last addresses, for the SDK's wrap of a program without .wrap.
+void noteProgramWord(PioAssembler& assembler) {
+    const std::int64_t address = assembler.nextAddress[assembler.pio];
+    if (address < 0 || address > lastInstructionAddress) return;
+    if (!assembler.firstWordAddress) assembler.firstWordAddress = address;
+    assembler.lastWordAddress = address;
 }
 
 }  // namespace
@@ -286,6 +390,7 @@ PioLineResult assembleInstruction(PioContext& context, PioLine& line, const std:
     if (assembler.decodeMode) return {PioLineKind::Done};  // the rest of the block is decoded, not assembled
     std::int64_t word = first == ".word" ? rawWord(context, line)
                                          : addSideSetAndDelay(context, line, findInstruction(first)->encode(context, line));
+    noteProgramWord(assembler);
     ++assembler.nextAddress[assembler.pio];  // a rejected line still takes its address
     if (line.failed) return {PioLineKind::Done};
     return instructionWord(word);
@@ -294,7 +399,12 @@ PioLineResult assembleInstruction(PioContext& context, PioLine& line, const std:
 PioLineKind decodeDirective(PioContext& context, PioLine& line) {
     PioAssembler& pio = context.assembler;
     pio.decodeMode = true;
-    std::int32_t value = operandValue(directiveValueText(line.source));
+    const ValueReading reading = takeValue(scopeOf(context), line.words, NumberRule::Operand);
+    if (reading.state == ValueState::Fault) {
+        rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
+        return PioLineKind::Done;
+    }
+    const auto value = static_cast<std::int32_t>(reading.value);
     if (!pio.decodeHeaderWritten) {
         pio.decodeHeaderWritten = true;
         pio.decodeAddress = currentMachine(pio).origin;

@@ -14,8 +14,7 @@ namespace corvane {
 // failure marker that every rejected operand sets.
 struct PioLine {
     std::string source;
-    std::string normal;
-    WordCursor words;  // positioned after the first word
+    WordCursor words;  // of the instruction or directive, positioned after its first word
     bool failed = false;
 };
 

@@ -1,14 +1,42 @@
 #include "pio/layout.h"
 
-#include "pio/operands.h"
+#include "core/text.h"
+#include "pio/encoder.h"
 
 namespace corvane {
+namespace {
 
-std::optional<LayoutDirective> layoutDirectiveOf(std::string_view first, std::string_view line) {
-    if (first == ".pio") return LayoutDirective{LayoutKind::PioBlock, integerValue(directiveValueText(line))};
-    if (first == ".sm") return LayoutDirective{LayoutKind::Machine, integerValue(directiveValueText(line))};
-    if (first == ".origin") return LayoutDirective{LayoutKind::Origin, operandValue(directiveValueText(line))};
+std::string_view trimmedSpaces(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find_last_not_of(' ') - start + 1);
+}
+
+std::optional<LabelText> labelWithoutPublic(std::string_view text) {
+    if (!text.empty() && text.find(':') == text.size() - 1) return LabelText{toLowerAscii(text), {}};
+    const std::size_t space = text.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view label = text.substr(0, space);
+    if (label.size() < 2 || label.find(':') != label.size() - 1) return std::nullopt;
+    const std::string_view rest = trimmedSpaces(text.substr(space));
+    WordCursor words = wordCursorOf(rest);
+    const std::string first = firstWord(words);
+    if (first != ".word" && !isInstructionWord(first)) return std::nullopt;
+    return LabelText{toLowerAscii(label), std::string(rest)};
+}
+
+}  // namespace
+
+std::optional<LayoutKind> layoutKindOf(std::string_view first) {
+    if (first == ".pio") return LayoutKind::PioBlock;
+    if (first == ".sm") return LayoutKind::Machine;
+    if (first == ".origin") return LayoutKind::Origin;
     return std::nullopt;
+}
+
+ValueReading layoutValue(const PioAssembler& assembler, WordCursor& words, LayoutKind kind) {
+    const NumberRule rule = kind == LayoutKind::Origin ? NumberRule::Operand : NumberRule::Integer;
+    return takeValue({assembler, true}, words, rule);
 }
 
 std::int64_t highestLayoutValue(LayoutKind kind) {
@@ -36,6 +64,13 @@ void followLayoutDirective(PioAssembler& assembler, const LayoutDirective& direc
             assembler.nextAddress[assembler.pio] = directive.value;
             break;
     }
+}
+
+std::optional<LabelText> labelOfLine(std::string_view text) {
+    text = trimmedSpaces(text);
+    if (text.size() > 7 && toLowerAscii(text.substr(0, 7)) == "public ")
+        if (std::optional<LabelText> label = labelWithoutPublic(trimmedSpaces(text.substr(7)))) return label;
+    return labelWithoutPublic(text);
 }
 
 }  // namespace corvane

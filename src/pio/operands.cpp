@@ -1,9 +1,12 @@
 #include "pio/operands.h"
 
 #include <cmath>
+#include <algorithm>
 #include <charconv>
+#include <optional>
 
 #include "core/text.h"
+#include "pio/expressions.h"
 
 namespace corvane {
 namespace {
@@ -51,6 +54,53 @@ double leadingDecimalNumber(std::string_view text) {
 
 std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
+// The ")" that closes the "(" at the position, counting nested pairs; npos when none does.
+std::size_t closingBracket(std::string_view text, std::size_t open) {
+    int depth = 0;
+    for (std::size_t at = open; at < text.size(); ++at) {
+        if (text[at] == '(') ++depth;
+        else if (text[at] == ')' && --depth == 0) return at;
+    }
+    return std::string_view::npos;
+}
+
+// Where a "0x" or "0b" number as the SDK writes it starts, after optional white space and
+// sign: its base and digits, or nothing for any other text.
+struct SdkNumber {
+    bool negative = false;
+    int base = 0;
+    std::string_view digits;  // the rest of the text after the prefix
+};
+
+std::optional<SdkNumber> sdkNumberOf(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at == std::string_view::npos) return std::nullopt;
+    SdkNumber number;
+    number.negative = text[at] == '-';
+    if (text[at] == '-' || text[at] == '+') ++at;
+    if (at + 1 >= text.size() || text[at] != '0') return std::nullopt;
+    const char form = text[at + 1];
+    number.base = (form == 'x' || form == 'X') ? 16 : (form == 'b' || form == 'B') ? 2 : 0;
+    number.digits = text.substr(at + 2);
+    if (number.base == 0 || readDigits(number.digits, number.base).length == 0) return std::nullopt;
+    return number;
+}
+
+// Its value, read up to the last digit.
+std::optional<std::int64_t> sdkNumberValue(std::string_view text) {
+    std::optional<SdkNumber> number = sdkNumberOf(text);
+    if (!number) return std::nullopt;
+    const std::uint64_t value = readDigits(number->digits, number->base).value;
+    return static_cast<std::int64_t>(number->negative ? 0 - value : value);
+}
+
+// Tabs separate the words of a PIO line as spaces do.
+std::string tabsAsSpaces(std::string_view line) {
+    std::string text(line);
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
         text.replace(at, from.size(), to);
@@ -71,14 +121,45 @@ std::string normalizePioLine(std::string_view line) {
     return toLowerAscii(collapseSpaces(normal));
 }
 
-WordCursor wordCursorOf(std::string_view normal) {
-    WordCursor cursor;
-    std::size_t start = 0;
-    for (std::size_t space; (space = normal.find(' ', start)) != std::string_view::npos; start = space + 1)
-        cursor.words.emplace_back(normal.substr(start, space - start));
-    cursor.words.emplace_back(normal.substr(start));
-    return cursor;
+std::string pioTextOf(std::string_view line) {
+    std::string text = tabsAsSpaces(line);
+    std::size_t cut = std::min({text.find('\''), text.find(';'), text.find("//")});
+    if (cut != std::string::npos) text.erase(cut);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
 }
+
+std::vector<PioWord> pioWordsOf(std::string_view text) {
+    std::vector<PioWord> words;
+    std::size_t at = 0;
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+    while (at < text.size()) {
+        if (separator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = std::string_view::npos;
+        PioWordKind kind = PioWordKind::Plain;
+        if (text[at] == '(') {
+            end = closingBracket(text, at);
+            kind = PioWordKind::Group;
+        } else if (text[at] == '[') {
+            end = text.find(']', at);
+            kind = PioWordKind::Delay;
+        }
+        if (end == std::string_view::npos) {  // a plain word, up to a separator or a bracket
+            kind = PioWordKind::Plain;
+            end = at;
+            while (end + 1 < text.size() && !separator(text[end + 1]) && text[end + 1] != '(' && text[end + 1] != '[')
+                ++end;
+        }
+        words.push_back({toLowerAscii(text.substr(at, end - at + 1)), kind});
+        at = end + 1;
+    }
+    return words;
+}
+
+WordCursor wordCursorOf(std::string_view text) { return {pioWordsOf(text), 0}; }
 
 std::string firstWord(WordCursor& cursor) {
     cursor.next = 0;
@@ -86,14 +167,20 @@ std::string firstWord(WordCursor& cursor) {
 }
 
 std::string nextWord(WordCursor& cursor) {
+    while (cursor.next < cursor.words.size() && cursor.words[cursor.next].kind == PioWordKind::Group) ++cursor.next;
     if (cursor.next >= cursor.words.size()) return {};
-    return cursor.words[cursor.next++];
+    return cursor.words[cursor.next++].text;
 }
 
-std::string directiveValueText(std::string_view rawLine) { return wordOf(normalizeSpaces(rawLine), 2); }
+std::string_view peekWord(const WordCursor& cursor) {
+    std::size_t at = cursor.next;
+    while (at < cursor.words.size() && cursor.words[at].kind == PioWordKind::Group) ++at;
+    return at < cursor.words.size() ? std::string_view(cursor.words[at].text) : std::string_view();
+}
 
 // The value wraps silently, as a 64-bit register would.
 std::int64_t integerValue(std::string_view text) {
+    if (std::optional<std::int64_t> sdk = sdkNumberValue(text)) return *sdk;
     const LeadingInteger integer = readLeadingInteger(text);
     const std::uint64_t value = integer.magnitude.value;
     return static_cast<std::int64_t>(integer.negative ? 0 - value : value);
@@ -110,12 +197,19 @@ std::int32_t operandValue(std::string_view text) {
         replaceAll(upper, "&B", "%");
         return low32(integerValue(upper));
     }
+    if (std::optional<std::int64_t> sdk = sdkNumberValue(upper)) return low32(*sdk);  // before "0x1E" reads as 1E
     if (upper.find('E') != std::string::npos) {
         double rounded = std::nearbyint(leadingDecimalNumber(upper));  // halfway goes to even
         if (!(std::fabs(rounded) < 9.2e18)) return 0;
         return low32(static_cast<std::int64_t>(rounded));
     }
     return low32(integerValue(upper));
+}
+
+bool isSdkNumber(std::string_view text) {
+    std::optional<SdkNumber> number = sdkNumberOf(text);
+    return number && text.front() != ' ' && text.front() != '\t' &&
+           readDigits(number->digits, number->base).length == number->digits.size();
 }
 
 bool isPlainNumber(std::string_view text) { return text == std::to_string(integerValue(text)); }
@@ -131,13 +225,15 @@ std::string upperHex(std::uint64_t value) {
 }
 
 std::string pioProgramNameOf(std::string_view line) {
-    std::string_view rest = withoutLeadingSpaces(line);
+    const std::string spaced = tabsAsSpaces(line);
+    std::string_view rest = withoutLeadingSpaces(spaced);
     rest = rest.size() > 8 ? rest.substr(8) : std::string_view();
     std::size_t start = rest.find_first_not_of(' ');
     std::size_t end = rest.find_last_not_of(' ');
     std::string name = start == std::string_view::npos ? std::string() : std::string(rest.substr(start, end - start + 1));
     name = name.substr(0, name.find('\''));
-    return name.substr(0, name.find(';'));
+    name = name.substr(0, name.find(';'));
+    return name.substr(0, name.find("//"));
 }
 
 std::string pioCommentOf(std::string_view line) {
@@ -145,11 +241,26 @@ std::string pioCommentOf(std::string_view line) {
     return std::string(apostrophe == std::string_view::npos ? line : line.substr(apostrophe + 1));
 }
 
-std::string withoutPioComment(std::string_view line) {
-    std::string cut(line.substr(0, line.find('\'')));
-    cut.erase(cut.find_last_not_of(' ') + 1);
-    return cut;
+namespace {
+
+std::string_view withoutLeadingBlanks(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(" \t");
+    return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
+
+}  // namespace
+
+bool opensForeignCode(std::string_view line) {
+    std::string_view text = withoutLeadingBlanks(line);
+    if (!text.starts_with('%')) return false;
+    text = withoutLeadingBlanks(text.substr(1));
+    std::size_t name = 0;
+    while (name < text.size() && (isNameCharacter(text[name]) || text[name] == '-'))
+        ++name;
+    return name > 0 && withoutLeadingBlanks(text.substr(name)).starts_with('{');
+}
+
+bool closesForeignCode(std::string_view line) { return withoutLeadingBlanks(line).starts_with("%}"); }
 
 bool isPioLabelLine(std::string_view cutLine) {
     std::string_view text = withoutLeadingSpaces(cutLine);

@@ -10,26 +10,46 @@
 namespace corvane {
 
 // The normal form: parenthesised groups become a space, commas become spaces, spaces
-// are trimmed and collapsed, and the text is in lower case. Tabs are ordinary text.
+// are trimmed and collapsed, and the text is in lower case. Tabs are ordinary text. It is
+// what the debug log shows of a line.
 std::string normalizePioLine(std::string_view line);
 
-// Walks the words of a normal form; past the last word every request gives "".
+// The text of a PIO line that is assembled: tabs as spaces, cut before its comment (the
+// first "'", ";" or "//"), without trailing spaces.
+std::string pioTextOf(std::string_view line);
+
+// A bracketed group is a value where the line expects one and a remark anywhere else; a
+// delay holds its bracketed value.
+enum class PioWordKind { Plain, Group, Delay };
+
+struct PioWord {
+    std::string text;  // in lower case; a group or delay with its brackets
+    PioWordKind kind = PioWordKind::Plain;
+};
+
+// The words of a line's text: spaces and commas separate them; "( ... )" (nested) and
+// "[ ... ]" are one word each, also when glued to a neighbour.
+std::vector<PioWord> pioWordsOf(std::string_view text);
+
+// Walks the words of a line; past the last word every request gives "". nextWord and
+// peekWord pass over groups, which are remarks where a name is expected.
 struct WordCursor {
-    std::vector<std::string> words;
+    std::vector<PioWord> words;
     std::size_t next = 0;
 };
-WordCursor wordCursorOf(std::string_view normal);
+WordCursor wordCursorOf(std::string_view text);
 std::string firstWord(WordCursor& cursor);
 std::string nextWord(WordCursor& cursor);
-
-// Word 2 of the raw line once trimmed and collapsed, in its own letter case.
-std::string directiveValueText(std::string_view rawLine);
+std::string_view peekWord(const WordCursor& cursor);
 
 // The operand rule: "GP" pins, "&H" and "&B" forms, exponents, else the plain rule;
 // the low 32 bits.
 std::int32_t operandValue(std::string_view text);
 // The plain integer rule: optional sign, then decimal, "$" hexadecimal or "%" binary.
+// Both rules also read the SDK's "0x" hexadecimal and "0b" binary forms.
 std::int64_t integerValue(std::string_view text);
+// True when the whole text is a "0x" or "0b" number, with an optional sign.
+bool isSdkNumber(std::string_view text);
 // True when the text is exactly the decimal form of its plain integer value.
 bool isPlainNumber(std::string_view text);
 
@@ -37,14 +57,16 @@ bool isPlainNumber(std::string_view text);
 std::string upperHex(std::uint64_t value);
 
 // The name of a .program line: the text after the directive word, trimmed, then cut
-// before its first "'" and after that before its first ";".
+// before its first "'", after that before its first ";" and then before its first "//".
 std::string pioProgramNameOf(std::string_view line);
 
 // The comment of a line: the text after its first "'", or the whole line when it has none.
 std::string pioCommentOf(std::string_view line);
 
-// The line with its comment cut: the text before the first "'", without trailing spaces.
-std::string withoutPioComment(std::string_view line);
+// "% lang {" opens a block of code for another language inside a PIO block, as the SDK's
+// files hold C and Python helpers; a line that begins with "%}" closes it.
+bool opensForeignCode(std::string_view line);
+bool closesForeignCode(std::string_view line);
 
 // A line whose first ":" is its last character, once its comment is cut and its
 // leading spaces dropped, is a label line (tabs stay part of the label).

@@ -4,32 +4,34 @@
 #include "pio/encoder.h"
 #include "pio/layout.h"
 #include "pio/operands.h"
+#include "pio/values.h"
 
 namespace corvane {
 namespace {
 
-// A .define is only traced: its name is not taken up as a value.
-void traceDefine(PioContext& context, const std::string& normal, WordCursor& words) {
-    std::string name = nextWord(words);
-    if (name == "public") name = nextWord(words);
-    std::string value = nextWord(words);
+// Defines are recorded in the first reading, so that a name can be used above its line.
+void recordDefineLine(PioContext& context, const std::string& normal, const WordCursor& words) {
+    const DefineText define = defineTextOf(words);
+    if (!define.name.empty()) recordDefine(context.assembler, define);
     writeDebugLine(context.debugLog, normal);
-    writeDebugLine(context.debugLog, name + " " + value);
+    writeDebugLine(context.debugLog, define.name + " " + define.expression);
 }
 
-// Values outside the hardware are ignored, as the line assembler rejects them.
-void followLayout(PioContext& context, const LayoutDirective& layout) {
-    if (!layoutValueInRange(layout)) return;
+// Values outside the hardware, or that cannot be read, are ignored, as the line
+// assembler rejects them.
+void followLayout(PioContext& context, LayoutKind kind, WordCursor& words) {
+    const ValueReading value = layoutValue(context.assembler, words, kind);
+    const LayoutDirective layout{kind, value.value};
+    if (value.state == ValueState::Fault || !layoutValueInRange(layout)) return;
     followLayoutDirective(context.assembler, layout);
-    const std::string value = std::to_string(layout.value);
-    if (layout.kind == LayoutKind::PioBlock) writeDebugLine(context.debugLog, "PIO=" + value);
-    if (layout.kind == LayoutKind::Machine) writeDebugLine(context.debugLog, "SM=" + value);
+    const std::string text = std::to_string(layout.value);
+    if (kind == LayoutKind::PioBlock) writeDebugLine(context.debugLog, "PIO=" + text);
+    if (kind == LayoutKind::Machine) writeDebugLine(context.debugLog, "SM=" + text);
 }
 
-void recordLabelIfAny(PioAssembler& assembler, const std::string& cut) {
-    if (!isPioLabelLine(cut)) return;
+void recordLabel(PioAssembler& assembler, const std::string& label) {
     auto address = static_cast<std::int32_t>(assembler.nextAddress[assembler.pio]);
-    currentMachine(assembler).labels.push_back({toLowerAscii(withoutLeadingSpaces(cut)), address});
+    currentMachine(assembler).labels.push_back({label, address});
 }
 
 }  // namespace
@@ -37,18 +39,25 @@ void recordLabelIfAny(PioAssembler& assembler, const std::string& cut) {
 void pass1Line(PioContext& context, const std::string& line) {
     PioAssembler& assembler = context.assembler;
     const std::string normal = normalizePioLine(line);
-    const std::string cut = withoutPioComment(line);
-    WordCursor words = wordCursorOf(normalizePioLine(cut));
+    const std::string text = pioTextOf(line);
+    WordCursor words = wordCursorOf(text);
     const std::string first = firstWord(words);
-    const bool directive = first == ".define" || first == ".pio" || first == ".sm" || first == ".program" ||
-                           first == ".origin";
-    if (directive && first != ".define") writeDebugLine(context.debugLog, normal);
+    const std::optional<LayoutKind> layout = layoutKindOf(first);
+    if (layout || first == ".program") writeDebugLine(context.debugLog, normal);
 
-    if (first == ".define") traceDefine(context, normal, words);
-    else if (std::optional<LayoutDirective> layout = layoutDirectiveOf(first, line)) followLayout(context, *layout);
-    else if (first == ".program") assembler.pioProgramName = pioProgramNameOf(line);
-    else if (first == ".word" || isInstructionWord(first)) ++assembler.nextAddress[assembler.pio];
-    else recordLabelIfAny(assembler, cut);
+    if (first == ".define") {
+        recordDefineLine(context, normal, words);
+    } else if (layout) {
+        followLayout(context, *layout, words);
+    } else if (first == ".program") {
+        assembler.pioProgramName = pioProgramNameOf(line);
+        startPioProgram(assembler);
+    } else if (first == ".word" || isInstructionWord(first)) {
+        ++assembler.nextAddress[assembler.pio];
+    } else if (std::optional<LabelText> label = labelOfLine(text)) {
+        recordLabel(assembler, label->label);
+        if (!label->rest.empty()) ++assembler.nextAddress[assembler.pio];
+    }
 }
 
 }  // namespace corvane

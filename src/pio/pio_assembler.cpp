@@ -9,7 +9,13 @@ void startPioReading(PioAssembler& assembler) {
     for (auto& block : assembler.machines)
         for (PioMachine& machine : block) machine.origin = 0;
     for (std::int64_t& address : assembler.nextAddress) address = 0;
+    assembler.inForeignCode = false;
+    assembler.blockSerial = -1;
+    for (auto& [key, rows] : assembler.defines)
+        for (PioDefine& define : rows) define.reached = false;
 }
+
+namespace {
 
 void startPioBlock(PioAssembler& assembler) {
     assembler.commandsText.clear();
@@ -21,6 +27,34 @@ void startPioBlock(PioAssembler& assembler) {
     assembler.outBase = 0;
     assembler.setCount = 5;
     assembler.decodeMode = false;
+}
+
+void startProgramWrap(PioAssembler& assembler) {
+    assembler.wrapGiven = false;
+    assembler.wrapTargetGiven = false;
+    assembler.firstWordAddress.reset();
+}
+
+}  // namespace
+
+void openPioBlock(PioAssembler& assembler, bool secondReading) {
+    assembler.inBlock = true;
+    assembler.inForeignCode = false;
+    ++assembler.blockSerial;
+    assembler.programSerial = 0;
+    startProgramWrap(assembler);
+    if (secondReading) startPioBlock(assembler);
+}
+
+void closePioBlock(PioAssembler& assembler) {
+    assembler.inBlock = false;
+    assembler.inForeignCode = false;
+    assembler.decodeHeaderWritten = false;
+}
+
+void startPioProgram(PioAssembler& assembler) {
+    ++assembler.programSerial;
+    startProgramWrap(assembler);
 }
 
 }  // namespace corvane

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -33,8 +36,22 @@ struct PioMachine {
     std::vector<PioLabel> labels;  // recorded by pass 1, in the order met
 };
 
+// A .define: its name and expression in lower case, read where the name is used. A
+// define before the first .program of a PIO block of the source belongs to the whole
+// block, any other to its program.
+struct PioDefine {
+    std::string name;
+    std::string expression;
+    int program = 0;       // 0 for the whole block, else the block's nth .program
+    bool reached = false;  // its line has been read in this reading
+};
+
+// The defines of one PIO block of the source, by the block's place in the source and name.
+using PioDefineKey = std::pair<int, std::string>;
+
 struct PioAssembler {
     bool inBlock = false;
+    bool inForeignCode = false;  // inside a "% lang {" ... "%}" block of code for another language
     int pio = 0;  // always 0-1: other values are rejected
     int sm = 0;   // always 0-3
     std::string pioProgramName;
@@ -46,6 +63,19 @@ struct PioAssembler {
     std::int64_t outBase = 0, outCount = 0;
     std::int64_t sideSetBase = 0;
     std::int64_t inBase = 0;
+
+    // Where the reading stands, counted alike in both readings: the PIO block of the
+    // source (from 0) and its program (0 before the first .program).
+    int blockSerial = -1;
+    int programSerial = 0;
+    std::map<PioDefineKey, std::vector<PioDefine>> defines;
+
+    // The program being assembled: whether it gave .wrap and .wrap_target, and the
+    // addresses of its first and last words.
+    bool wrapGiven = false;
+    bool wrapTargetGiven = false;
+    std::optional<std::int64_t> firstWordAddress;
+    std::int64_t lastWordAddress = 0;
 
     bool decodeMode = false;
     bool decodeHeaderWritten = false;
@@ -65,7 +95,12 @@ inline const PioMachine& currentMachine(const PioAssembler& assembler) {
 // Every reading starts on PIO block 0, machine 0, at address 0, outside a block, so that
 // both readings give every line the same address.
 void startPioReading(PioAssembler& assembler);
-// The fields that every block of the second reading starts from.
-void startPioBlock(PioAssembler& assembler);
+// #PIOSTART in either reading: inside a new block of the source, and in the second
+// reading the fields that every block starts from.
+void openPioBlock(PioAssembler& assembler, bool secondReading);
+// #PIOEND in either reading.
+void closePioBlock(PioAssembler& assembler);
+// A .program line: the defines and wrap of a new program.
+void startPioProgram(PioAssembler& assembler);
 
 }  // namespace corvane

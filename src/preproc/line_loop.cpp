@@ -29,6 +29,7 @@ void finishLine(Run& run) {
 
 void processSourceLine(Run& run) {
     run.directives.targetLinePending = false;  // it belongs to the 'target line alone
+    if (takeForeignCodeLine(run)) return;
     if (run.directives.espMode) run.lineText = std::string(withoutLeadingSpaces(run.lineText));
     if (takeEndCode(run)) return;
     applyOptionDirectives(run);

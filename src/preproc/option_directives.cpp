@@ -41,6 +41,7 @@ void handlePasmConfig(Run& run) {
         if (word == "nosetpin") pasm.noSetPin = true;
         if (word == "showregs") pasm.showRegs = true;
         if (word == "nohints") pasm.noHints = true;
+        if (word == "pioasm") pasm.pioasm = true;
     }
     run.lineText.clear();
 }

@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "pio/commands.h"
 #include "pio/errors.h"
+#include "pio/operands.h"
 #include "pio/pass1.h"
 #include "preproc/conditionals.h"
 #include "preproc/run.h"
@@ -10,16 +11,35 @@
 
 namespace corvane {
 
+bool takeForeignCodeLine(Run& run) {
+    PioAssembler& assembler = run.pio;
+    if (!assembler.inBlock) return false;
+    if (!assembler.inForeignCode && !opensForeignCode(run.lineText)) return false;
+    if (assembler.inForeignCode && beginsWith(run.lineText, "#PIOEND")) {
+        // An unclosed block of code ends with the PIO block, so that no line after it is lost.
+        if (run.reading.inSecondPass) {
+            PioContext context = pioContext(run);
+            reportPioError(context, "GEN", "code block without %}", run.pio.pioProgramName, 0);
+        }
+        assembler.inForeignCode = false;
+        return false;
+    }
+    assembler.inForeignCode = !(assembler.inForeignCode && closesForeignCode(run.lineText));
+    if (run.reading.inSecondPass && isLevelActive(run)) {
+        run.lineText = "'" + run.lineText + "\r\n";
+        flushLineText(run);
+    }
+    return true;
+}
+
 void handlePioBlockLine(Run& run) {
     PioAssembler& assembler = run.pio;
     if (beginsWith(run.lineText, "#PIOSTART")) {
-        assembler.inBlock = true;
+        openPioBlock(assembler, run.reading.inSecondPass);
         run.lineText.clear();
-        if (run.reading.inSecondPass) startPioBlock(assembler);
     }
     if (beginsWith(run.lineText, "#PIOEND")) {
-        assembler.inBlock = false;
-        assembler.decodeHeaderWritten = false;
+        closePioBlock(assembler);
         run.lineText.clear();
         if (run.reading.inSecondPass) {
             PioContext context = pioContext(run);

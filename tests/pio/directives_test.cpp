@@ -152,7 +152,7 @@ TEST(LineEntry, ResultCodes) {
         {"   ' only a comment", nothing},
         {"(a remark)", nothing},
         {"; x", nothing},
-        {";note x", accepted},
+        {";note x", nothing},
         {".define x 3", accepted},
         {".define public x 3", accepted},
         {".program blink", accepted},
@@ -168,7 +168,7 @@ TEST(LineEntry, ResultCodes) {
         {"\tloop:", keepLine},
         {"loop: ' start", keepLine},
         {"nopp", done},
-        {"loop: nop", done},
+        {"loop: nop", word(0xA042)},
         {"a:b:", done},
         {".pioneer 1", done},
     };
@@ -308,7 +308,8 @@ TEST(SideSet, RejectionsChangeNothing) {
     const Case cases[] = {
         {".side_set 6", "       .side_set has range 0-5 Invalid value  (6)\r\n"},
         {".side_set -1", "       .side_set has range 0-5 Invalid value  (-1)\r\n"},
-        {".side_set 1 opt", "       .SIDE_SET x opt  must be at least 2 when OPT is used (1)\r\n"},
+        {".side_set 0 opt", "       .SIDE_SET x opt  must be at least 2 when OPT is used (0)\r\n"},
+        {".side_set (1 +) opt", "       malformed expression ((1 +))\r\n"},
     };
     for (const Case& c : cases) {
         LineAssembler a;

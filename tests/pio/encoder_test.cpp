@@ -92,7 +92,6 @@ TEST_F(Encoder, WordsOfEveryInstructionForm) {
         {"irq nowait 0 rel", 0xC010},
         {"irq 3 rel [2]", 0xC213},
         {"irq wait 7 [2] rel", 0xC237},
-        {"irq set wait 1", 0xC000},  // one mode word only: "wait" is then the number
         {"set pins, 1", 0xE001},
         {"set x 31", 0xE03F},
         {"set pindirs 3", 0xE083},
@@ -131,7 +130,7 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
         {"wait 1 gpio 32", "GEN", "wait index out of range 0-31", "32"},
         {"wait 0 pin -1", "GEN", "wait index out of range 0-31", "-1"},
         {"wait 1 irq 8", "GEN", "wait index out of range 0-7", "8"},
-        {"mov y, ~x", "MOV", "Invalid source", "~x"},
+        {"mov y, ~z", "MOV", "Invalid source", "z"},
         {"mov null x", "MOV", "Invalid operator Or destination ", "null"},
         {"mov x", "MOV", "Invalid source", ""},
         {"set z 1", "SET", "Invalid destination", "z"},
@@ -150,6 +149,7 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
         {".word -1", "GEN", ".word value out of range 0-65535", "-1"},
         {"irq 32", "IRQ", irqMessage, "32"},
         {"irq clear -1", "IRQ", irqMessage, "-1"},
+        {"irq set wait 1", "GEN", "undefined name", "wait"},  // one mode word only
     };
     for (const Case& c : cases) {
         clearReport();
@@ -162,9 +162,9 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
 }
 
 TEST_F(Encoder, EveryFaultOfALineIsReported) {
-    EXPECT_EQ(assemble("mov z ~x"), done);
-    EXPECT_EQ(errorFile(), rejection("mov z ~x", "MOV", "Invalid operator Or destination ", "z") +
-                               rejection("mov z ~x", "MOV", "Invalid source", "~x"));
+    EXPECT_EQ(assemble("mov z ~q"), done);
+    EXPECT_EQ(errorFile(), rejection("mov z ~q", "MOV", "Invalid operator Or destination ", "z") +
+                               rejection("mov z ~q", "MOV", "Invalid source", "q"));
     EXPECT_EQ(errorCount, 2);
 }
 

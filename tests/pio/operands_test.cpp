@@ -12,10 +12,11 @@ TEST(OperandValue, NumberForms) {
     };
     const Case cases[] = {
         {"", 0},         {"GP", 0},         {"gp12", 12},     {"&h1f", 31},     {"&B101", 5},   {"$1f", 31},
-        {"%101", 5},     {" 7", 7},         {"-7", -7},       {"0x1F", 0},      {"1.9", 1},     {"2E6", 2000000},
+        {"%101", 5},     {" 7", 7},         {"-7", -7},       {"0x1F", 31},     {"1.9", 1},     {"2E6", 2000000},
         {"1.5e1", 15},   {"2.5e0", 2},      {"3.5e0", 4},     {"$1E", 0},       {"&H1E", 30},   {"4294967295", -1},
         {"$FFFFFFFF", -1}, {"3]", 3},       {"125e6", 125000000}, {"-2.5E0", -2}, {"1E", 1},    {"e5", 0},
-        {"&H1F&H", 31},  {"GP&H10", 16},
+        {"&H1F&H", 31},  {"GP&H10", 16},  {"0x1E", 30},     {"-0x10", -16},   {"0b1010", 10}, {"0B11", 3},
+        {"0x", 0},       {"0b2", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(operandValue(c.text), c.expected) << c.text;
 }
@@ -27,7 +28,8 @@ TEST(IntegerValue, PlainRule) {
     };
     const Case cases[] = {
         {"-$10", -16}, {"+8", 8}, {"$1E", 30}, {"&H1F", 0}, {"1e3", 1}, {"%101", 5}, {"12ab", 12},
-        {"1.9", 1},    {"0x1F", 0}, {"abc", 0}, {"\t 5", 5}, {"", 0},   {"-", 0},
+        {"1.9", 1},    {"0x1F", 31}, {"abc", 0}, {"\t 5", 5}, {"", 0},   {"-", 0},
+        {"-0X10", -16}, {"+0b101", 5}, {"0b", 0}, {"0xg", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(integerValue(c.text), c.expected) << c.text;
 }
@@ -35,6 +37,11 @@ TEST(IntegerValue, PlainRule) {
 TEST(IsPlainNumber, OnlyTheCanonicalDecimalForm) {
     for (const char* text : {"0", "31", "-1", "17"}) EXPECT_TRUE(isPlainNumber(text)) << text;
     for (const char* text : {"017", "+5", "a", "x1", "loop", "$11", "-0", ""}) EXPECT_FALSE(isPlainNumber(text)) << text;
+}
+
+TEST(IsSdkNumber, TheWholeTextInTheSdkForms) {
+    for (const char* text : {"0x1f", "0X1F", "-0x3", "0b101", "+0B1"}) EXPECT_TRUE(isSdkNumber(text)) << text;
+    for (const char* text : {"0x", "0x1g", "0b12", "12", " 0x1", "x1", ""}) EXPECT_FALSE(isSdkNumber(text)) << text;
 }
 
 TEST(PinRangeHint, CountsAndNoHints) {
@@ -63,32 +70,59 @@ TEST(NormalizePioLine, GroupsCommasSpacesAndCase) {
 }
 
 TEST(WordCursor, WalksTheWordsAndThenGivesEmpty) {
-    WordCursor cursor = wordCursorOf("jmp x-- loop");
+    WordCursor cursor = wordCursorOf("jmp (remark) x-- loop");
     EXPECT_EQ(firstWord(cursor), "jmp");
+    EXPECT_EQ(peekWord(cursor), "x--");  // a group is passed over where a name is expected
     EXPECT_EQ(nextWord(cursor), "x--");
     EXPECT_EQ(nextWord(cursor), "loop");
     EXPECT_EQ(nextWord(cursor), "");
     EXPECT_EQ(firstWord(cursor), "jmp");
 }
 
-TEST(DirectiveValueText, SecondWordOfTheRawLine) {
-    EXPECT_EQ(directiveValueText(".set_base  GP5 ' data pin"), "GP5");
-    EXPECT_EQ(directiveValueText(".origin 8,x"), "8,x");
-    EXPECT_EQ(directiveValueText(".pio"), "");
-    EXPECT_EQ(directiveValueText("  .sm   2  "), "2");
-}
-
 TEST(PioProgramName, TextAfterTheDirectiveWord) {
     EXPECT_EQ(pioProgramNameOf("  .program blink"), "blink");
     EXPECT_EQ(pioProgramNameOf(".program blink ' my program"), "blink ");
     EXPECT_EQ(pioProgramNameOf(".program a;b'c"), "a");
+    EXPECT_EQ(pioProgramNameOf("\t.program\tws2812 // leds"), "ws2812 ");
     EXPECT_EQ(pioProgramNameOf(".program"), "");
 }
 
-TEST(WithoutPioComment, CutsAtTheFirstApostrophe) {
-    EXPECT_EQ(withoutPioComment("loop:   ' start"), "loop:");
-    EXPECT_EQ(withoutPioComment("  nop  "), "  nop");
-    EXPECT_EQ(withoutPioComment("' all comment"), "");
+TEST(PioTextOf, CutsBeforeTheFirstCommentMarkWithTabsAsSpaces) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"loop:   ' start", "loop:"},     {"  nop  ", "  nop"},
+        {"' all comment", ""},            {"irq 3 ; release the host", "irq 3"},
+        {"out x, 1 // next bit", "out x, 1"}, {"\tjmp test ; as in this C code:", " jmp test"},
+        {"nop ; it's ' here", "nop"},     {"set pins 1 ' a ; b", "set pins 1"},
+        {";", ""},
+    };
+    for (const auto& [line, text] : cases) EXPECT_EQ(pioTextOf(line), text) << line;
+}
+
+TEST(PioWordsOf, GroupsAndDelaysAreOneWordEach) {
+    auto texts = [](std::string_view text) {
+        std::vector<std::string> words;
+        for (const PioWord& word : pioWordsOf(text))
+            words.push_back((word.kind == PioWordKind::Group ? "G" : word.kind == PioWordKind::Delay ? "D" : "") +
+                            word.text);
+        return words;
+    };
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(texts("SET X, (NUM_CYCLES - 1)"), (Words{"set", "x", "G(num_cycles - 1)"}));
+    EXPECT_EQ(texts("nop [ BIT_DELAY - 1 ] side 0"), (Words{"nop", "D[ bit_delay - 1 ]", "side", "0"}));
+    EXPECT_EQ(texts("set pins,5(drive) x"), (Words{"set", "pins", "5", "G(drive)", "x"}));
+    EXPECT_EQ(texts("a ((b) c) d"), (Words{"a", "G((b) c)", "d"}));
+    EXPECT_EQ(texts("a (b c"), (Words{"a", "(b", "c"}));  // unclosed: plain words
+    EXPECT_EQ(texts("nop [3"), (Words{"nop", "[3"}));
+    EXPECT_EQ(texts("mov x,~osr"), (Words{"mov", "x", "~osr"}));
+    EXPECT_EQ(texts(""), Words{});
+}
+
+TEST(ForeignCode, OpensWithPercentNameBraceAndClosesWithPercentBrace) {
+    for (const char* line : {"% c-sdk {", "  %c-sdk{", "%\tpython {", "% c-sdk {  // helpers"})
+        EXPECT_TRUE(opensForeignCode(line)) << line;
+    for (const char* line : {"%}", "% {", "%101", "set x %101", "% c-sdk"}) EXPECT_FALSE(opensForeignCode(line)) << line;
+    EXPECT_TRUE(closesForeignCode("  %}"));
+    EXPECT_FALSE(closesForeignCode("} %"));
 }
 
 }  // namespace

@@ -27,10 +27,18 @@ TEST_F(Pass1, OriginMovesTheAddressCount) {
     EXPECT_EQ(labels(0, 0), (std::vector<PioLabel>{{"start:", 8}, {"loop:", 10}}));
 }
 
-TEST_F(Pass1, OnlyWholeLinesAreLabels) {
-    lines({"setup:", "loop: nop", "a:b:", "\tlabel:", "back: ' comment", ":"});
-    EXPECT_EQ(labels(0, 0), (std::vector<PioLabel>{{"setup:", 0}, {"\tlabel:", 0}, {"back:", 0}, {":", 0}}));
-    EXPECT_EQ(pio.nextAddress[0], 0);
+TEST_F(Pass1, LabelsStandAloneOrBeforeAnInstruction) {
+    lines({"setup:", "a:b:", "\tlabel:", "back: ' comment", ":", "public entry:", "loop: nop", "\tjmp x ; as in C:",
+           "lp:\tout pins, 1", "note: this is prose", "public lp2: set x, 1", "x: y: nop"});
+    EXPECT_EQ(labels(0, 0), (std::vector<PioLabel>{{"setup:", 0},
+                                                    {"label:", 0},
+                                                    {"back:", 0},
+                                                    {":", 0},
+                                                    {"entry:", 0},
+                                                    {"loop:", 0},
+                                                    {"lp:", 2},
+                                                    {"lp2:", 3}}));
+    EXPECT_EQ(pio.nextAddress[0], 4);
 }
 
 TEST_F(Pass1, DirectivesAreWholeFirstWords) {
