@@ -162,7 +162,10 @@ bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); 
 
 bool isExpressionText(std::string_view text) { return ExpressionReader(text, nullptr).read().ok; }
 
+// The form is read first, so that a malformed text is reported as such and not by the
+// first name in it.
 Evaluation evaluateExpression(std::string_view text, const NameValue& nameValue) {
+    if (!isExpressionText(text)) return faultOf("malformed expression", std::string(text));
     return ExpressionReader(text, &nameValue).read();
 }
 

@@ -125,9 +125,7 @@ ValueReading readingOf(const PioWord& word, const Evaluation& value) {
 ValueReading readValueWord(const ValueScope& scope, const PioWord& word, NumberRule rule) {
     ValueEvaluator evaluator(scope, rule);
     switch (word.kind) {
-        case PioWordKind::Group:
-            if (!isExpressionText(word.text)) return readingOf(word, faultOf("malformed expression", word.text));
-            return readingOf(word, evaluator.expression(word.text));
+        case PioWordKind::Group: return readingOf(word, evaluator.expression(word.text));
         case PioWordKind::Delay:
             return readingOf(word, evaluator.delayContents(std::string_view(word.text).substr(1, word.text.size() - 2)));
         case PioWordKind::Plain: break;
