@@ -25,10 +25,6 @@ bool takeForeignCodeLine(Run& run) {
         return false;
     }
     assembler.inForeignCode = !(assembler.inForeignCode && closesForeignCode(run.lineText));
-    if (run.reading.inSecondPass && isLevelActive(run)) {
-        run.lineText = "'" + run.lineText + "\r\n";
-        flushLineText(run);
-    }
     return true;
 }
 

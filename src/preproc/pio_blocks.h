@@ -6,7 +6,7 @@ namespace corvane {
 struct Run;
 
 // A line of a "% lang {" ... "%}" block inside a PIO block is code for another language:
-// no PIO line and no directive. It stays in the output as a comment; false for any other line.
+// no PIO line and no directive, skipped whole; false for any other line.
 bool takeForeignCodeLine(Run& run);
 void handlePioBlockLine(Run& run);
 // Hands a line inside a PIO block to the assembler; false outside a block.

@@ -158,4 +158,49 @@ TEST_F(PioE2e, TwoPioBlocksBeforeEndCode) {
     EXPECT_EQ(box.output().find("not read"), std::string::npos);
 }
 
+// Programs written for the SDK's assembler, pasted unchanged: the words of its LED chain
+// driver are those of the conformance case prog_ws2812, and the block of C code after
+// it is skipped, its #include and #define untouched. With #PASMCFG pioasm a program
+// without .wrap wraps after its last instruction and back to its first.
+TEST_F(PioE2e, SdkProgramsAssembleUnchanged) {
+    struct Case {
+        const char* fixture;
+        bool pioasm;
+        const char* commands;
+    };
+    const Case cases[] = {
+        {"chain_leds", false,
+         "PIO PROGRAM LINE 0,&h00,&h6221  \nPIO PROGRAM LINE 0,&h01,&h1123  \nPIO PROGRAM LINE 0,&h02,&h1400  \n"
+         "PIO PROGRAM LINE 0,&h03,&hA442  \nPIO INIT MACHINE 0,0,0,&H34000000,&H3000,&HC0000,&H0\nPIO START 0,0\n"},
+        {"chain_leds", true,
+         "PIO PROGRAM LINE 0,&h00,&h6221  \nPIO PROGRAM LINE 0,&h01,&h1123  \nPIO PROGRAM LINE 0,&h02,&h1400  \n"
+         "PIO PROGRAM LINE 0,&h03,&hA442  \nPIO INIT MACHINE 0,0,0,&H34000000,&H3000,&HC0000,&H0\nPIO START 0,0\n"},
+        {"pulse_train", false,
+         "PIO PROGRAM LINE 1,&h00,&h90A0  \nPIO PROGRAM LINE 1,&h01,&hA02F  \nPIO PROGRAM LINE 1,&h02,&hE043  \n"
+         "PIO PROGRAM LINE 1,&h03,&h1B43  \nPIO PROGRAM LINE 1,&h04,&h20C3  \nPIO PROGRAM LINE 1,&h05,&hC053  \n"
+         "PIO PROGRAM LINE 1,&h06,&h7102  \nPIO INIT MACHINE 1,2,0,&H54000000,&H4001F000,&HC0000,&H0\nPIO START 1,2\n"},
+        {"pulse_train", true,
+         "PIO PROGRAM LINE 1,&h00,&h90A0  \nPIO PROGRAM LINE 1,&h01,&hA02F  \nPIO PROGRAM LINE 1,&h02,&hE043  \n"
+         "PIO PROGRAM LINE 1,&h03,&h1B43  \nPIO PROGRAM LINE 1,&h04,&h20C3  \nPIO PROGRAM LINE 1,&h05,&hC053  \n"
+         "PIO PROGRAM LINE 1,&h06,&h7102  \nPIO INIT MACHINE 1,2,0,&H54000000,&H40006000,&HC0000,&H0\nPIO START 1,2\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string source = readBytes(sourceDir / "tests/e2e/sdk" / (std::string(c.fixture) + ".bas"));
+        RunResult result = box.runSource((c.pioasm ? "#PASMCFG pioasm\n" : "") + source, "PIOCHECK");
+        EXPECT_EQ(result.status, 0) << c.fixture << result.out;
+        EXPECT_EQ(pioCommands(box.output()), c.commands) << c.fixture << " " << c.pioasm;
+        EXPECT_NE(result.out.find("No errors"), std::string::npos) << c.fixture;
+        EXPECT_EQ(box.output().find("pio_gpio_init"), std::string::npos) << c.fixture;
+    }
+}
+
+// A block of C code left open ends with its PIO block, reported, and loses no line after it.
+TEST_F(PioE2e, AnUnclosedCodeBlockEndsAtPioEnd) {
+    RunResult result = box.runSource("#PIOSTART\n.program p\nnop\n% c-sdk {\n#include \"x.h\"\n#PIOEND\nx = 1\n", "Halyard");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(report().find("       code block without %} (p)\r\n"), std::string::npos) << report();
+    EXPECT_NE(box.output().find("PIO PROGRAM LINE 0,&h00,&hA042"), std::string::npos);
+    EXPECT_NE(box.output().find("\r\nx = 1\r\n"), std::string::npos);
+}
+
 }  // namespace
