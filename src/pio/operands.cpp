@@ -262,11 +262,6 @@ bool opensForeignCode(std::string_view line) {
 
 bool closesForeignCode(std::string_view line) { return withoutLeadingBlanks(line).starts_with("%}"); }
 
-bool isPioLabelLine(std::string_view cutLine) {
-    std::string_view text = withoutLeadingSpaces(cutLine);
-    return !text.empty() && text.find(':') == text.size() - 1;
-}
-
 std::string pinRangeHint(std::int64_t base, std::int64_t count, bool noHints) {
     if (noHints) return {};
     auto pin = [](std::int64_t n) { return "GP" + std::to_string(n); };

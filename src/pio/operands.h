@@ -68,10 +68,6 @@ std::string pioCommentOf(std::string_view line);
 bool opensForeignCode(std::string_view line);
 bool closesForeignCode(std::string_view line);
 
-// A line whose first ":" is its last character, once its comment is cut and its
-// leading spaces dropped, is a label line (tabs stay part of the label).
-bool isPioLabelLine(std::string_view cutLine);
-
 // «(GP5)», «(GP6,GP5)», «(GP8-GP5)»; empty with noHints.
 std::string pinRangeHint(std::int64_t base, std::int64_t count, bool noHints);
 // The value of a text of binary digits, low 32 bits.
