@@ -54,14 +54,24 @@ double leadingDecimalNumber(std::string_view text) {
 
 std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
-// The ")" that closes the "(" at the position, counting nested pairs; npos when none does.
-std::size_t closingBracket(std::string_view text, std::size_t open) {
-    int depth = 0;
-    for (std::size_t at = open; at < text.size(); ++at) {
-        if (text[at] == '(') ++depth;
-        else if (text[at] == ')' && --depth == 0) return at;
+// For every position, where the bracket that closes one opened there stands: the ")" of a
+// "(" counting nested pairs, the first "]" after a "["; npos when none does. One pass, so
+// that a line of unclosed brackets costs no more than its length.
+std::vector<std::size_t> closingBrackets(std::string_view text) {
+    std::vector<std::size_t> closing(text.size(), std::string_view::npos), open;
+    std::size_t nextSquare = std::string_view::npos;
+    for (std::size_t at = text.size(); at-- > 0;) {
+        if (text[at] == ']') nextSquare = at;
+        else if (text[at] == '[') closing[at] = nextSquare;
     }
-    return std::string_view::npos;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '(') open.push_back(at);
+        else if (text[at] == ')' && !open.empty()) {
+            closing[open.back()] = at;
+            open.pop_back();
+        }
+    }
+    return closing;
 }
 
 // Where a "0x" or "0b" number as the SDK writes it starts, after optional white space and
@@ -131,6 +141,7 @@ std::string pioTextOf(std::string_view line) {
 
 std::vector<PioWord> pioWordsOf(std::string_view text) {
     std::vector<PioWord> words;
+    const std::vector<std::size_t> closing = closingBrackets(text);
     std::size_t at = 0;
     auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
     while (at < text.size()) {
@@ -139,14 +150,8 @@ std::vector<PioWord> pioWordsOf(std::string_view text) {
             continue;
         }
         std::size_t end = std::string_view::npos;
-        PioWordKind kind = PioWordKind::Plain;
-        if (text[at] == '(') {
-            end = closingBracket(text, at);
-            kind = PioWordKind::Group;
-        } else if (text[at] == '[') {
-            end = text.find(']', at);
-            kind = PioWordKind::Delay;
-        }
+        PioWordKind kind = text[at] == '(' ? PioWordKind::Group : PioWordKind::Delay;
+        if (text[at] == '(' || text[at] == '[') end = closing[at];
         if (end == std::string_view::npos) {  // a plain word, up to a separator or a bracket
             kind = PioWordKind::Plain;
             end = at;

@@ -38,15 +38,14 @@ void recordLabel(PioAssembler& assembler, const std::string& label) {
 
 void pass1Line(PioContext& context, const std::string& line) {
     PioAssembler& assembler = context.assembler;
-    const std::string normal = normalizePioLine(line);
     const std::string text = pioTextOf(line);
     WordCursor words = wordCursorOf(text);
     const std::string first = firstWord(words);
     const std::optional<LayoutKind> layout = layoutKindOf(first);
-    if (layout || first == ".program") writeDebugLine(context.debugLog, normal);
+    if (layout || first == ".program") writeDebugLine(context.debugLog, normalizePioLine(line));
 
     if (first == ".define") {
-        recordDefineLine(context, normal, words);
+        recordDefineLine(context, normalizePioLine(line), words);
     } else if (layout) {
         followLayout(context, *layout, words);
     } else if (first == ".program") {

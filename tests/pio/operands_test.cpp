@@ -115,6 +115,9 @@ TEST(PioWordsOf, GroupsAndDelaysAreOneWordEach) {
     EXPECT_EQ(texts("nop [3"), (Words{"nop", "[3"}));
     EXPECT_EQ(texts("mov x,~osr"), (Words{"mov", "x", "~osr"}));
     EXPECT_EQ(texts(""), Words{});
+    EXPECT_EQ(texts("((a) b"), (Words{"(", "G(a)", "b"}));  // the outer one is not closed
+    // Unclosed brackets in bulk cost one pass, not one per bracket.
+    EXPECT_EQ(pioWordsOf(std::string(200000, '(') + std::string(200000, '[')).size(), 400000u);
 }
 
 TEST(ForeignCode, OpensWithPercentNameBraceAndClosesWithPercentBrace) {
