@@ -301,15 +301,12 @@ constexpr int sideDelayLowBit = 8;
 constexpr std::int64_t sidePresentBit = std::int64_t{1} << 12;
 
 // The word the cursor gives next is a delay: «[3]», or an unclosed «[3».
-bool delayNext(const WordCursor& cursor) {
-    const std::size_t at = meaningfulWordAt(cursor, cursor.next);
-    return at < cursor.words.size() && cursor.words[at].text.starts_with("[");
-}
+bool delayNext(const WordCursor& cursor) { return peekWord(cursor).starts_with("["); }
 
 // "side" comes next, or after the delay that comes next.
 bool sideAhead(const WordCursor& cursor) {
-    std::size_t at = meaningfulWordAt(cursor, cursor.next);
-    if (at < cursor.words.size() && cursor.words[at].text.starts_with("[")) at = meaningfulWordAt(cursor, at + 1);
+    std::size_t at = wordOutsideGroups(cursor, cursor.next);
+    if (at < cursor.words.size() && cursor.words[at].text.starts_with("[")) at = wordOutsideGroups(cursor, at + 1);
     return at < cursor.words.size() && cursor.words[at].text == "side";
 }
 
@@ -328,7 +325,7 @@ std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable
 
 // The reading of an unclosed «[3» stops at the end of its number, as «3]» does.
 std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largestDelay) {
-    const PioWord& word = line.words.words[meaningfulWordAt(line.words, line.words.next)];
+    const PioWord& word = line.words.words[wordOutsideGroups(line.words, line.words.next)];
     nextWord(line.words);
     ValueReading delay{ValueState::Value, operandValue(std::string_view(word.text).substr(1)), word.text, {}, {}};
     if (word.kind == PioWordKind::Delay) delay = readValueWord(scopeOf(context), word, NumberRule::Operand);
@@ -340,7 +337,8 @@ std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largest
     return 0;
 }
 
-// The side value and the delay, in either order.
+// The side value and the delay, in either order. A group among them is a remark,
+// whatever it holds.
 std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t word) {
     const PioMachine& machine = currentMachine(context.assembler);
     const int count = static_cast<int>(fieldValue(machine.pinctrl, pinctrl::sideSetCount));

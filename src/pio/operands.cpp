@@ -171,15 +171,19 @@ std::string firstWord(WordCursor& cursor) {
     return nextWord(cursor);
 }
 
+std::size_t wordOutsideGroups(const WordCursor& cursor, std::size_t at) {
+    while (at < cursor.words.size() && cursor.words[at].kind == PioWordKind::Group) ++at;
+    return at;
+}
+
 std::string nextWord(WordCursor& cursor) {
-    while (cursor.next < cursor.words.size() && cursor.words[cursor.next].kind == PioWordKind::Group) ++cursor.next;
+    cursor.next = wordOutsideGroups(cursor, cursor.next);
     if (cursor.next >= cursor.words.size()) return {};
     return cursor.words[cursor.next++].text;
 }
 
 std::string_view peekWord(const WordCursor& cursor) {
-    std::size_t at = cursor.next;
-    while (at < cursor.words.size() && cursor.words[at].kind == PioWordKind::Group) ++at;
+    const std::size_t at = wordOutsideGroups(cursor, cursor.next);
     return at < cursor.words.size() ? std::string_view(cursor.words[at].text) : std::string_view();
 }
 

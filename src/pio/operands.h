@@ -41,6 +41,8 @@ WordCursor wordCursorOf(std::string_view text);
 std::string firstWord(WordCursor& cursor);
 std::string nextWord(WordCursor& cursor);
 std::string_view peekWord(const WordCursor& cursor);
+// The position of the first word at or after `at` that is no group.
+std::size_t wordOutsideGroups(const WordCursor& cursor, std::size_t at);
 
 // The operand rule: "GP" pins, "&H" and "&B" forms, exponents, else the plain rule;
 // the low 32 bits.

@@ -80,6 +80,7 @@ TEST(SdkSyntax, EachConstructGivesTheSdkWords) {
         {{".define WIDE 1.5", ".define FREQ 125e6", "set x, WIDE", "set y, (GP5)"}, {0xE021, 0xE045}},
         {{"irq 1 rel", "irq 1_rel", ".define relay 2", "irq relay", "wait 1 irq 3 ; rel"}, {0xC011, 0xC011, 0xC002, 0x20C3}},
         {{"pin_high:", "jmp pin_high side 0"}, {0x0000}},  // "side" after a word is no jump target
+        {{".side_set 1", ".define X 1", "set pins, 1 (X) side 1 (X + 1) [2]"}, {0xF201}},  // groups after operands are remarks
     };
     for (const Case& c : cases) {
         const Assembled assembled = assembleBlock(c.lines);
