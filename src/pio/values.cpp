@@ -56,7 +56,7 @@ public:
         if (const PioDefine* define = findDefine(scope_, word)) return defined(*define);
         if (word.size() > 1 && (word[0] == '-' || word[0] == '+') && isNameStart(word[1])) {
             Evaluation value = bareWord(word.substr(1));
-            if (value.ok && word[0] == '-') value.value = -value.value;
+            if (value.ok && word[0] == '-') value.value = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value.value));
             return value;
         }
         if (isNameStart(word[0])) {

@@ -115,6 +115,7 @@ TEST(SdkSyntax, WhatCannotBeReadIsReportedOnTheLineThatUsesIt) {
         {{"jmp (1 / 0)"}, "jmp (1 / 0)", "division by zero ((1 / 0))"},
         {{".set_base (2 -)"}, ".set_base (2 -)", "malformed expression ((2 -))"},
         {{".origin ORG", ".define ORG 4"}, ".origin ORG", "name used above its .define (org)"},
+        {{".define L (L)", ".origin L"}, ".origin L", "name defined in terms of itself (l)"},
         {{".define V 40", "set x, V"}, "set x, V", "set value out of range 0-31 (v)"},
         {{".define S (0 - 1)", "wait 1 irq S"}, "wait 1 irq S", "wait index out of range 0-7 (s)"},
     };
