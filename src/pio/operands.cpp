@@ -104,6 +104,13 @@ std::optional<std::int64_t> sdkNumberValue(std::string_view text) {
     return static_cast<std::int64_t>(number->negative ? 0 - value : value);
 }
 
+// A "$" hexadecimal number, after optional white space and sign.
+bool isDollarHex(std::string_view text) {
+    std::size_t at = text.find_first_not_of(" \t");
+    if (at != std::string_view::npos && (text[at] == '-' || text[at] == '+')) ++at;
+    return at < text.size() && text[at] == '$';
+}
+
 // Tabs separate the words of a PIO line as spaces do.
 std::string tabsAsSpaces(std::string_view line) {
     std::string text(line);
@@ -206,7 +213,9 @@ std::int32_t operandValue(std::string_view text) {
         replaceAll(upper, "&B", "%");
         return low32(integerValue(upper));
     }
-    if (std::optional<std::int64_t> sdk = sdkNumberValue(upper)) return low32(*sdk);  // before "0x1E" reads as 1E
+    // Hexadecimal before the exponent, so that neither «0x1E» nor «$1E» reads as 1E.
+    if (std::optional<std::int64_t> sdk = sdkNumberValue(upper)) return low32(*sdk);
+    if (isDollarHex(upper)) return low32(integerValue(upper));
     if (upper.find('E') != std::string::npos) {
         double rounded = std::nearbyint(leadingDecimalNumber(upper));  // halfway goes to even
         if (!(std::fabs(rounded) < 9.2e18)) return 0;
