@@ -80,6 +80,11 @@ std::string_view withoutLeadingSpaces(std::string_view text) {
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 
+std::string_view withoutOuterSpaces(std::string_view text) {
+    text = withoutLeadingSpaces(text);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 bool beginsWith(std::string_view text, std::string_view key) {
     std::string_view trimmed = withoutLeadingSpaces(text);
     return trimmed.size() >= key.size() && equalIgnoringCase(trimmed.data(), key);

@@ -20,6 +20,8 @@ bool containsIgnoringCase(std::string_view text, std::string_view key);
 
 // The text without its leading spaces (U+0020 only; tabs stay).
 std::string_view withoutLeadingSpaces(std::string_view text);
+// The text without its leading and trailing spaces (U+0020 only).
+std::string_view withoutOuterSpaces(std::string_view text);
 
 // The directive test: after the leading spaces the text begins with key, case ignored.
 bool beginsWith(std::string_view text, std::string_view key);

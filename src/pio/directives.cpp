@@ -52,10 +52,7 @@ void startMachine(PioMachine& machine) {
 PioLineKind followLayout(PioContext& context, PioLine& line, const std::string& name, LayoutKind kind) {
     const ValueReading value = layoutValue(context.assembler, line.words, kind);
     if (value.state == ValueState::Fault) {
-        const bool belowItsUse =
-            value.fault == "undefined name" && findDefine({context.assembler}, value.detail) != nullptr;
-        rejectPioLine(context, line.source, "GEN", belowItsUse ? "name used above its .define" : value.fault,
-                      value.detail);
+        rejectPioLine(context, line.source, "GEN", value.fault, value.detail);
         return PioLineKind::Done;
     }
     const LayoutDirective layout{kind, value.value};

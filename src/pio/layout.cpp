@@ -6,19 +6,13 @@
 namespace corvane {
 namespace {
 
-std::string_view trimmedSpaces(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
 std::optional<LabelText> labelWithoutPublic(std::string_view text) {
     if (!text.empty() && text.find(':') == text.size() - 1) return LabelText{toLowerAscii(text), {}};
     const std::size_t space = text.find(' ');
     if (space == std::string_view::npos) return std::nullopt;
     const std::string_view label = text.substr(0, space);
     if (label.size() < 2 || label.find(':') != label.size() - 1) return std::nullopt;
-    const std::string_view rest = trimmedSpaces(text.substr(space));
+    const std::string_view rest = withoutOuterSpaces(text.substr(space));
     WordCursor words = wordCursorOf(rest);
     const std::string first = firstWord(words);
     if (first != ".word" && !isInstructionWord(first)) return std::nullopt;
@@ -67,9 +61,9 @@ void followLayoutDirective(PioAssembler& assembler, const LayoutDirective& direc
 }
 
 std::optional<LabelText> labelOfLine(std::string_view text) {
-    text = trimmedSpaces(text);
+    text = withoutOuterSpaces(text);
     if (text.size() > 7 && toLowerAscii(text.substr(0, 7)) == "public ")
-        if (std::optional<LabelText> label = labelWithoutPublic(trimmedSpaces(text.substr(7)))) return label;
+        if (std::optional<LabelText> label = labelWithoutPublic(withoutOuterSpaces(text.substr(7)))) return label;
     return labelWithoutPublic(text);
 }
 

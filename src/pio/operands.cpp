@@ -246,9 +246,7 @@ std::string pioProgramNameOf(std::string_view line) {
     const std::string spaced = tabsAsSpaces(line);
     std::string_view rest = withoutLeadingSpaces(spaced);
     rest = rest.size() > 8 ? rest.substr(8) : std::string_view();
-    std::size_t start = rest.find_first_not_of(' ');
-    std::size_t end = rest.find_last_not_of(' ');
-    std::string name = start == std::string_view::npos ? std::string() : std::string(rest.substr(start, end - start + 1));
+    std::string name(withoutOuterSpaces(rest));
     name = name.substr(0, name.find('\''));
     name = name.substr(0, name.find(';'));
     return name.substr(0, name.find("//"));

@@ -63,7 +63,7 @@ public:
             // "gp" then a number: a pin, as the operand rule reads it.
             if (rule_ == NumberRule::Operand && word.size() > 2 && word.starts_with("gp") && !isNameStart(word[2]))
                 return valueOf(operandValue(word));
-            return faultOf("undefined name", std::string(word));
+            return undefined(word);
         }
         if (isBareSdkPrefix(word)) return faultOf("malformed number", std::string(word));
         return valueOf(rule_ == NumberRule::Operand ? operandValue(word) : integerValue(word));
@@ -76,9 +76,8 @@ public:
     // A delay's contents: one word as the operand rule reads it, unless operators make it
     // an expression.
     Evaluation delayContents(std::string_view text) {
-        const std::size_t start = text.find_first_not_of(' ');
-        if (start == std::string_view::npos) return faultOf("value missing", "[]");
-        text = text.substr(start, text.find_last_not_of(' ') - start + 1);
+        text = withoutOuterSpaces(text);
+        if (text.empty()) return faultOf("value missing", "[]");
         const bool oneWord = text.find(' ') == std::string_view::npos;
         if (oneWord && !(hasOperator(text) && isExpressionText(text))) return bareWord(text);
         return expression(text);
@@ -88,7 +87,14 @@ private:
     Evaluation name(std::string_view name) {
         if (const PioDefine* define = findDefine(scope_, name)) return defined(*define);
         if (isPinName(name)) return valueOf(operandValue(name));
-        return faultOf("undefined name", std::string(name));
+        return undefined(name);
+    }
+
+    // A name the scope does not see; where only the defines above count, one defined
+    // below is named as such.
+    Evaluation undefined(std::string_view name) {
+        const bool below = scope_.definedAboveOnly && findDefine({scope_.assembler}, name) != nullptr;
+        return faultOf(below ? "name used above its .define" : "undefined name", std::string(name));
     }
 
     // A define is read where it is used, in the rule of the place that uses it.

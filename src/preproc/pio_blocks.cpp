@@ -14,8 +14,11 @@ namespace corvane {
 bool takeForeignCodeLine(Run& run) {
     PioAssembler& assembler = run.pio;
     if (!assembler.inBlock) return false;
-    if (!assembler.inForeignCode && !opensForeignCode(run.lineText)) return false;
-    if (assembler.inForeignCode && beginsWith(run.lineText, "#PIOEND")) {
+    if (!assembler.inForeignCode) {
+        assembler.inForeignCode = opensForeignCode(run.lineText);
+        return assembler.inForeignCode;
+    }
+    if (beginsWith(run.lineText, "#PIOEND")) {
         // An unclosed block of code ends with the PIO block, so that no line after it is lost.
         if (run.reading.inSecondPass) {
             PioContext context = pioContext(run);
@@ -24,7 +27,7 @@ bool takeForeignCodeLine(Run& run) {
         assembler.inForeignCode = false;
         return false;
     }
-    assembler.inForeignCode = !(assembler.inForeignCode && closesForeignCode(run.lineText));
+    if (closesForeignCode(run.lineText)) assembler.inForeignCode = false;
     return true;
 }
 

@@ -29,6 +29,13 @@ TEST(NormalizeSpaces, TrimsAndCollapsesSpacesOnly) {
     EXPECT_EQ(normalizeSpaces(""), "");
 }
 
+TEST(WithoutOuterSpaces, DropsSpacesOnlyAtBothEnds) {
+    EXPECT_EQ(withoutOuterSpaces("  a b  "), "a b");
+    EXPECT_EQ(withoutOuterSpaces("\ta\t"), "\ta\t");
+    EXPECT_EQ(withoutOuterSpaces("   "), "");
+    EXPECT_EQ(withoutOuterSpaces(""), "");
+}
+
 TEST(WordOf, CountsFromOneAndIsEmptyPastTheEnd) {
     EXPECT_EQ(wordOf("#WINDELAY 20 x", 1), "#WINDELAY");
     EXPECT_EQ(wordOf("#WINDELAY 20 x", 2), "20");

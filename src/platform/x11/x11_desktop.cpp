@@ -56,35 +56,41 @@ void ignoringErrors(Display* display, Calls calls) {
     XSetErrorHandler(previous);
 }
 
-// The 32-bit items of a property of the given type; none when it is missing.
-std::optional<std::vector<unsigned long>> longsProperty(Display* display, Window window, Atom property, Atom type) {
-    Atom actualType = None;
+// Reads a whole property and hands its type, format, item count and data to take; false
+// when it is missing.
+template <typename Take>
+bool readProperty(Display* display, Window window, Atom property, Atom requested, Take take) {
+    Atom type = None;
     int format = 0;
     unsigned long count = 0, remaining = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 0x1FFFFFFF, False, type, &actualType, &format, &count,
+    if (XGetWindowProperty(display, window, property, 0, 0x1FFFFFFF, False, requested, &type, &format, &count,
                            &remaining, &data) != Success)
-        return std::nullopt;
+        return false;
+    take(type, format, count, data);
+    if (data != nullptr) XFree(data);
+    return true;
+}
+
+// The 32-bit items of a property of the given type; none when it is missing.
+std::optional<std::vector<unsigned long>> longsProperty(Display* display, Window window, Atom property, Atom type) {
     std::optional<std::vector<unsigned long>> items;
-    if (actualType == type && format == 32) {
+    readProperty(display, window, property, type, [&](Atom actual, int format, unsigned long count, unsigned char* data) {
+        if (actual != type || format != 32) return;
         auto* longs = reinterpret_cast<unsigned long*>(data);
         items.emplace(longs, longs + count);
-    }
-    if (data != nullptr) XFree(data);
+    });
     return items;
 }
 
 // The bytes of an 8-bit property and its type; none when it is missing.
 std::optional<std::string> bytesProperty(Display* display, Window window, Atom property, Atom& type) {
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 0x1FFFFFFF, False, AnyPropertyType, &type, &format, &count,
-                           &remaining, &data) != Success)
-        return std::nullopt;
     std::optional<std::string> bytes;
-    if (type != None && format == 8) bytes.emplace(reinterpret_cast<char*>(data), count);
-    if (data != nullptr) XFree(data);
+    readProperty(display, window, property, AnyPropertyType,
+                 [&](Atom actual, int format, unsigned long count, unsigned char* data) {
+                     type = actual;
+                     if (actual != None && format == 8) bytes.emplace(reinterpret_cast<char*>(data), count);
+                 });
     return bytes;
 }
 
