@@ -27,10 +27,24 @@ void clearLineMap(LineMap& lineMap) {
     if (lineMap.file) lineMap.file->truncate();
 }
 
-std::unique_ptr<AppendFile> createWorkingFile(FileSystem& files, const std::string& dataFolder,
-                                              const std::string& name) {
-    std::unique_ptr<AppendFile> file = files.createFile(dataFolder + name);
-    if (!file) reportFatal("Failed to created file " + dataFolder + name);
+void noteReadFile(WorkingFiles& working, FileSystem& files, const std::string& path, const std::string& what) {
+    if (std::optional<FileIdentity> identity = files.identityOf(path)) working.readFiles.push_back({*identity, what});
+}
+
+const ReadFile* readFileAt(const WorkingFiles& working, FileSystem& files, const std::string& path) {
+    std::optional<FileIdentity> identity = files.identityOf(path);
+    if (!identity) return nullptr;
+    for (const ReadFile& read : working.readFiles)
+        if (read.identity == *identity) return &read;
+    return nullptr;
+}
+
+std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileSystem& files,
+                                              const std::string& dataFolder, const std::string& name) {
+    const std::string path = dataFolder + name;
+    if (const ReadFile* read = readFileAt(working, files, path)) reportFatal("Failed to created file " + path + "\r\n" + read->what);
+    std::unique_ptr<AppendFile> file = files.createFile(path);
+    if (!file) reportFatal("Failed to created file " + path);
     return file;
 }
 

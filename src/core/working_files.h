@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -27,11 +28,24 @@ struct LineMap {
     std::unique_ptr<AppendFile> file;
 };
 
+// A file the run reads: the source, or a file it names in an #INCLUDE line. No file the
+// run writes may be one of them, under whatever name.
+struct ReadFile {
+    FileIdentity identity;
+    std::string what;  // why it may not be written, as the reports say it
+};
+
 struct WorkingFiles {
     LineMap lineMap;
     ErrorFile errorFile;
     DebugLog debugLog;
+    std::vector<ReadFile> readFiles;
 };
+
+// Takes note of the file at the path, when there is one, as a file the run reads.
+void noteReadFile(WorkingFiles& working, FileSystem& files, const std::string& path, const std::string& what);
+// The file the run reads that the path names, if any.
+const ReadFile* readFileAt(const WorkingFiles& working, FileSystem& files, const std::string& path);
 
 // Each appends the text and CR LF.
 void writeErrorLine(ErrorFile& errorFile, std::string_view text);
@@ -42,8 +56,9 @@ void addLineMapEntry(LineMap& lineMap, std::int64_t lineNumber);
 // Empties the map when the reading starts over.
 void clearLineMap(LineMap& lineMap);
 
-// Creates or truncates dataFolder + name, or ends the run.
-std::unique_ptr<AppendFile> createWorkingFile(FileSystem& files, const std::string& dataFolder,
-                                              const std::string& name);
+// Creates or truncates dataFolder + name, or ends the run; so does a name under which
+// stands a file the run reads, before it is truncated.
+std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileSystem& files,
+                                              const std::string& dataFolder, const std::string& name);
 
 }  // namespace corvane

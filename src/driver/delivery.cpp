@@ -75,10 +75,15 @@ bool targetProgramUsable(Run& run) {
     return info.exists && !info.isFolder && info.size >= smallestTargetProgram;
 }
 
+// The report of a target that is missing, or that could not be started for the reason
+// given, as one more line.
+[[noreturn]] void reportTargetFailure(Run& run, const std::string& which, const std::string& reason) {
+    reportFatal("Failed To find " + which + " target: " + run.state.targetProgram +
+                "\r\nCheck the path is set correctly in tyhe Halyard Action menu\r\n" + reason);
+}
+
 void requireTargetProgram(Run& run, const std::string& which) {
-    if (!targetProgramUsable(run))
-        reportFatal("Failed To find " + which + " target: " + run.state.targetProgram +
-                             "\r\nCheck the path is set correctly in tyhe Halyard Action menu\r\n");
+    if (!targetProgramUsable(run)) reportTargetFailure(run, which, "");
 }
 
 // The program runs in the host folder, so relative paths are taken from the start
@@ -87,11 +92,12 @@ std::string fromStartFolder(const Run& run, const std::string& path) {
     return !path.empty() && path.front() == '/' ? path : run.state.startFolder + path;
 }
 
-void startTargetProgram(Run& run) {
+void startTargetProgram(Run& run, const std::string& which) {
     const RunState& state = run.state;
-    run.platform.processes.startDetached(fromStartFolder(run, state.targetProgram),
-                                         {fromStartFolder(run, state.outputPath)},
-                                         fromStartFolder(run, state.hostFolder));
+    std::optional<std::string> failure = run.platform.processes.startDetached(
+        fromStartFolder(run, state.targetProgram), {fromStartFolder(run, state.outputPath)},
+        fromStartFolder(run, state.hostFolder));
+    if (failure) reportTargetFailure(run, which, "It could not be started: " + *failure + "\r\n");
 }
 
 }  // namespace
@@ -165,13 +171,13 @@ void deliverResult(Run& run) {
             return;
         }
         requireTargetProgram(run, "Halyard");
-        startTargetProgram(run);
+        startTargetProgram(run, "Halyard");
         return;
     }
     if (state.tillerMode && !run.directives.targetFound)
         reportFatal("A 'target  entry not found. Cannot send file to Tiller.\r\nPlease add the 'target and retry.\r\n");
     requireTargetProgram(run, "Tiller");
-    if (!state.pioCheckMode) startTargetProgram(run);
+    if (!state.pioCheckMode) startTargetProgram(run, "Tiller");
 }
 
 }  // namespace corvane

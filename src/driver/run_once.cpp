@@ -5,6 +5,7 @@
 #include "driver/paths.h"
 #include "driver/reading.h"
 #include "driver/report_windows.h"
+#include "preproc/include.h"
 #include "preproc/pio_blocks.h"
 #include "preproc/replace.h"
 #include "preproc/run.h"
@@ -41,27 +42,38 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     state.targetProgram = state.hostFolder + (state.tillerMode ? "Tiller" : "Halyard");
 }
 
-void openSourceOrFail(Run& run) {
-    if (!openSource(run))
-        reportFatal("The passed Halyard .bas file cannot be opened\r\nFile Not FOUND :" + run.state.sourcePath +
+[[noreturn]] void reportMissingSource(Run& run) {
+    reportFatal("The passed Halyard .bas file cannot be opened\r\nFile Not FOUND :" + run.state.sourcePath +
                     "\r\nCheck that the Halyard Action menu is passing the correct parameters\r\n");
+}
+
+// The source and the files it includes, which no working file may be.
+void noteFilesRead(Run& run) {
+    FileSystem& files = run.platform.files;
+    noteReadFile(run.files, files, run.state.sourcePath, "The file is the source being processed");
+    for (const std::string& path : includePathsOfSource(run))
+        noteReadFile(run.files, files, path, "The file is included by the source");
 }
 
 // Creates lineno.txt (Tiller mode) and PasmErrors.txt, or ends the run.
 void createWorkingFiles(Run& run) {
     FileSystem& files = run.platform.files;
     const std::string& folder = run.state.dataFolder;
-    if (run.state.tillerMode) run.files.lineMap.file = createWorkingFile(files, folder, "lineno.txt");
-    run.files.errorFile.file = createWorkingFile(files, folder, "PasmErrors.txt");
+    if (run.state.tillerMode) run.files.lineMap.file = createWorkingFile(run.files, files, folder, "lineno.txt");
+    run.files.errorFile.file = createWorkingFile(run.files, files, folder, "PasmErrors.txt");
 }
 
 // Returns the number of PIO lines reported in error.
 std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     takeParameters(run, args);
+    // The source is read before the working files are made, so that none of them is made
+    // over a file the run reads; a source that cannot be read is reported after them.
+    const bool sourceRead = openSource(run);
+    if (sourceRead) noteFilesRead(run);
     createWorkingFiles(run);
-    openSourceOrFail(run);
+    if (!sourceRead) reportMissingSource(run);
     readSource(run);
-    reportUnclosedPioBlock(run);
+    reportPioReadingEnd(run);
     applyReplaceRules(run);
     deliverResult(run);
     std::int64_t errorsReported = run.state.pioErrorCount;

@@ -2,6 +2,7 @@
 
 #include "pio/encoder.h"
 #include "pio/errors.h"
+#include "pio/labels.h"
 #include "pio/layout.h"
 #include "pio/operands.h"
 #include "pio/register_display.h"
@@ -259,19 +260,24 @@ PioLineKind reachDefineLine(PioContext& context, const PioLine& line) {
     return PioLineKind::Done;
 }
 
-// A first word that names nothing: a label line is kept, a label before an instruction
-// gives the instruction's word, .define and .lang_opt lines are accepted, anything else
-// is a misspelling that would otherwise drop the line and shift every later address.
+// A directive that only the text of another language reads.
+constexpr std::string_view langOptions = ".lang_opt";
+
+// A first word that names nothing: .define and .lang_opt lines are accepted, a label line
+// is kept, a label before an instruction gives the instruction's word, anything else is a
+// misspelling that would otherwise drop the line and shift every later address. After
+// .decode no label or instruction counts.
 PioLineResult assembleUnmatchedLine(PioContext& context, const PioLine& line, const std::string& text,
                                     const std::string& first) {
+    if (first == ".define") return {reachDefineLine(context, line)};
+    if (first == langOptions) return {PioLineKind::Accepted};
     if (context.assembler.decodeMode) return {PioLineKind::Done};
     if (std::optional<LabelText> label = labelOfLine(text)) {
-        if (label->rest.empty()) return {PioLineKind::KeepLine};
+        const bool placed = placeLabel(context, line.source, label->label);
+        if (label->rest.empty()) return {placed ? PioLineKind::KeepLine : PioLineKind::Done};
         PioLine instruction{line.source, wordCursorOf(label->rest)};
         return assembleInstruction(context, instruction, firstWord(instruction.words));
     }
-    if (first == ".define") return {reachDefineLine(context, line)};
-    if (first == ".lang_opt") return {PioLineKind::Accepted};  // options for another language's output
     rejectPioLine(context, line.source, "GEN", "unknown instruction or directive", first);
     return {PioLineKind::Done};
 }
@@ -287,6 +293,15 @@ PioLineResult assembleDirectiveLine(PioContext& context, PioLine& line, const st
 }
 
 }  // namespace
+
+bool isDirectiveWord(std::string_view first) {
+    if (layoutKindOf(first) || first == ".define" || first == langOptions) return true;
+    for (const NamedDirective& directive : namedDirectives)
+        if (first == directive.name) return true;
+    for (const RegisterDirective& directive : registerDirectives)
+        if (first == directive.name) return true;
+    return false;
+}
 
 PioLineResult assemblePioLine(PioContext& context, const std::string& line) {
     const std::string text = pioTextOf(line);

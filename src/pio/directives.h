@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "pio/context.h"
 
@@ -9,5 +10,8 @@ namespace corvane {
 
 // One PIO line of the second reading: an instruction word, or what else the line gave.
 PioLineResult assemblePioLine(PioContext& context, const std::string& line);
+
+// A first word that names a directive: such a line is never a label, in either reading.
+bool isDirectiveWord(std::string_view first);
 
 }  // namespace corvane

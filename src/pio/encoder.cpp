@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "pio/decoder.h"
 #include "pio/errors.h"
+#include "pio/labels.h"
 #include "pio/registers.h"
 #include "pio/values.h"
 
@@ -106,11 +107,8 @@ std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
         target = nextWord(words);
         address = integerValue(target);
         if (!isPlainNumber(target) && !isSdkNumber(target)) {
-            const std::vector<PioLabel>& labels = currentMachine(context.assembler).labels;
-            auto found = std::find_if(labels.begin(), labels.end(),
-                                      [&](const PioLabel& label) { return label.name == target + ":"; });
-            if (found != labels.end()) {
-                address = found->address;
+            if (std::optional<std::int32_t> label = labelAddress(context.assembler, target + ":")) {
+                address = *label;
             } else if (findDefine(scopeOf(context), target)) {
                 const ValueReading reading = readValueWord(scopeOf(context), {target}, NumberRule::Integer);
                 if (reading.state == ValueState::Fault) {
@@ -374,7 +372,6 @@ std::int64_t rawWord(PioContext& context, PioLine& line) {
 // The program's first and last addresses, for the SDK's wrap of a program without .wrap.
 void noteProgramWord(PioAssembler& assembler) {
     const std::int64_t address = assembler.nextAddress[assembler.pio];
-    if (address < 0 || address > lastInstructionAddress) return;
     if (!assembler.firstWordAddress) assembler.firstWordAddress = address;
     assembler.lastWordAddress = address;
 }
@@ -386,6 +383,13 @@ bool isInstructionWord(std::string_view word) { return findInstruction(word) != 
 PioLineResult assembleInstruction(PioContext& context, PioLine& line, const std::string& first) {
     PioAssembler& assembler = context.assembler;
     if (assembler.decodeMode) return {PioLineKind::Done};  // the rest of the block is decoded, not assembled
+    const std::int64_t address = assembler.nextAddress[assembler.pio];
+    if (address > lastInstructionAddress) {
+        // Past the instruction memory: a word there would be loaded over another one.
+        reject(context, line, "GEN", "instruction address out of range 0-31", std::to_string(address));
+        ++assembler.nextAddress[assembler.pio];
+        return {PioLineKind::Done};
+    }
     std::int64_t word = first == ".word" ? rawWord(context, line)
                                          : addSideSetAndDelay(context, line, findInstruction(first)->encode(context, line));
     noteProgramWord(assembler);

@@ -1,7 +1,9 @@
 #include "pio/pass1.h"
 
 #include "core/text.h"
+#include "pio/directives.h"
 #include "pio/encoder.h"
+#include "pio/labels.h"
 #include "pio/layout.h"
 #include "pio/operands.h"
 #include "pio/values.h"
@@ -29,9 +31,15 @@ void followLayout(PioContext& context, LayoutKind kind, WordCursor& words) {
     if (kind == LayoutKind::Machine) writeDebugLine(context.debugLog, "SM=" + text);
 }
 
-void recordLabel(PioAssembler& assembler, const std::string& label) {
-    auto address = static_cast<std::int32_t>(assembler.nextAddress[assembler.pio]);
-    currentMachine(assembler).labels.push_back({label, address});
+// An instruction or .word takes the next address, a label is recorded at it; after
+// .decode neither counts, as the line assembler then assembles neither.
+void placeLine(PioAssembler& assembler, const std::string& text, const std::string& first) {
+    if (first == ".word" || isInstructionWord(first)) {
+        ++assembler.nextAddress[assembler.pio];
+    } else if (std::optional<LabelText> label = labelOfLine(text)) {
+        recordLabel(assembler, label->label);
+        if (!label->rest.empty()) ++assembler.nextAddress[assembler.pio];
+    }
 }
 
 }  // namespace
@@ -51,11 +59,10 @@ void pass1Line(PioContext& context, const std::string& line) {
     } else if (first == ".program") {
         assembler.pioProgramName = pioProgramNameOf(line);
         startPioProgram(assembler);
-    } else if (first == ".word" || isInstructionWord(first)) {
-        ++assembler.nextAddress[assembler.pio];
-    } else if (std::optional<LabelText> label = labelOfLine(text)) {
-        recordLabel(assembler, label->label);
-        if (!label->rest.empty()) ++assembler.nextAddress[assembler.pio];
+    } else if (first == ".decode") {
+        assembler.decodeMode = true;
+    } else if (!assembler.decodeMode && !isDirectiveWord(first)) {
+        placeLine(assembler, text, first);
     }
 }
 

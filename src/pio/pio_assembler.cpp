@@ -10,6 +10,7 @@ void startPioReading(PioAssembler& assembler) {
         for (PioMachine& machine : block) machine.origin = 0;
     for (std::int64_t& address : assembler.nextAddress) address = 0;
     assembler.inForeignCode = false;
+    assembler.decodeMode = false;
     assembler.blockSerial = -1;
     for (auto& [key, rows] : assembler.defines)
         for (PioDefine& define : rows) define.reached = false;
@@ -26,7 +27,6 @@ void startPioBlock(PioAssembler& assembler) {
     assembler.outCount = 0;
     assembler.outBase = 0;
     assembler.setCount = 5;
-    assembler.decodeMode = false;
 }
 
 void startProgramWrap(PioAssembler& assembler) {
@@ -40,6 +40,7 @@ void startProgramWrap(PioAssembler& assembler) {
 void openPioBlock(PioAssembler& assembler, bool secondReading) {
     assembler.inBlock = true;
     assembler.inForeignCode = false;
+    assembler.decodeMode = false;  // in both readings, which count the same lines after .decode
     ++assembler.blockSerial;
     assembler.programSerial = 0;
     startProgramWrap(assembler);

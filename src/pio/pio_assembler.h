@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@ struct PioMachine {
     std::int64_t wrapTarget = 0;
     bool noStart = false;
     std::vector<PioLabel> labels;  // recorded by pass 1, in the order met
+    std::unordered_map<std::string, std::int32_t> labelsReached;  // where the second reading met each name first
 };
 
 // A .define: its name and expression in lower case, read where the name is used. A

@@ -25,6 +25,14 @@ struct EntryInfo {
     std::int64_t size = 0;
 };
 
+// What makes two names one file: its device and its number there (inode), so that a
+// link or another spelling of a path is still the same file.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -37,21 +45,34 @@ public:
     // The whole content; none for a missing entry, a folder or an unreadable file.
     virtual std::optional<std::string> readFile(const std::string& path) = 0;
     virtual EntryInfo entryInfo(const std::string& path) = 0;
+    // None when nothing of that name exists.
+    virtual std::optional<FileIdentity> identityOf(const std::string& path) = 0;
+    // Removes the file; false when it is not there or cannot be removed.
+    virtual bool removeFile(const std::string& path) = 0;
     virtual std::string currentFolder() = 0;
     virtual std::string homeFolder() = 0;
     virtual std::optional<std::string> environment(const std::string& name) = 0;
 };
 
+// A program run to its end: whether it could be started, its exit status (-1 when it
+// did not exit of itself), and what it wrote to standard error or why it could not be
+// started.
+struct ProgramRun {
+    bool started = false;
+    int status = -1;
+    std::string errorText;
+};
+
 class Processes {
 public:
     virtual ~Processes() = default;
-    // Starts the program detached in workingFolder and does not wait; a failure to
-    // start is not reported.
-    virtual void startDetached(const std::string& program, const std::vector<std::string>& args,
-                               const std::string& workingFolder) = 0;
-    // Starts the program found through PATH in the current folder and waits for it;
-    // its exit status, or -1 when it could not be started.
-    virtual int runAndWait(const std::string& program, const std::vector<std::string>& args) = 0;
+    // Starts the program detached in workingFolder and does not wait for it; the reason
+    // when it could not be started (its file not executable, no such folder), none once
+    // it runs.
+    virtual std::optional<std::string> startDetached(const std::string& program, const std::vector<std::string>& args,
+                                                     const std::string& workingFolder) = 0;
+    // Starts the program found through PATH in the current folder and waits for it.
+    virtual ProgramRun runAndWait(const std::string& program, const std::vector<std::string>& args) = 0;
 };
 
 struct Rgb {

@@ -18,17 +18,55 @@ void handleArrayGenerate(Run& run) {
     commentOutArrayLine(run);
 }
 
-// Writes the configuration and waits for Gridwright. A configuration that cannot be
-// written and a generator that fails are not reported: the missing generated file is
-// caught at #ARRAYINCLUDE.
+// The generated file a run of the generator writes: the argument after -progout.
+std::string generatedFileOf(const GeneratorRun& generator) { return generator.args.back(); }
+
+// Why the generator failed: why it could not be started, the first line of what it wrote
+// to standard error, or its exit status when it wrote nothing.
+std::string generatorFailure(const ProgramRun& result) {
+    if (!result.started) return "Gridwright could not be started: " + result.errorText;
+    std::string_view text = result.errorText;
+    std::string line;
+    for (std::size_t pos = 0; nextLine(text, pos, line);)
+        if (!withoutOuterSpaces(line).empty()) return std::string(withoutOuterSpaces(line));
+    if (result.status < 0) return "Gridwright did not end of itself";
+    return "Gridwright ended with status " + std::to_string(result.status);
+}
+
+// Writes the configuration and waits for Gridwright. The generated file of an earlier
+// run goes first, so that a failed generation can never leave it to be pasted; the
+// reason of a failure is kept for the #ARRAYINCLUDE of the file. A generated file that
+// is the source or one of its includes is not touched.
+void runGenerator(Run& run, const GeneratorRun& generator) {
+    ArrayState& arrays = run.arrays;
+    FileSystem& files = run.platform.files;
+    const std::string generated = generatedFileOf(generator);
+    arrays.failedGenerations.erase(generated);
+    if (const ReadFile* read = readFileAt(run.files, files, generated)) {
+        arrays.failedGenerations[generated] = read->what + ", so it is not generated";
+        return;
+    }
+    files.removeFile(generated);
+    if (!files.replaceFile(arrays.arrayConfigPath, generator.configText)) {
+        arrays.failedGenerations[generated] = "The configuration " + arrays.arrayConfigPath + " cannot be written";
+        return;
+    }
+    const ProgramRun result = run.platform.processes.runAndWait("Gridwright", generator.args);
+    if (result.status != 0) arrays.failedGenerations[generated] = generatorFailure(result);
+}
+
+// Gridwright runs again only for a configuration or arguments of its own: a repeated
+// #ARRAYEND would make the same file. Before any #ARRAYSTART there is nothing to make.
 void handleArrayEnd(Run& run) {
     if (!beginsWith(run.lineText, "#ARRAYEND")) return;
     ArrayState& arrays = run.arrays;
     commentOutArrayLine(run);
     arrays.inArrayBlock = false;
-    if (!arrays.generateArrays) return;
-    if (!arrays.arrayConfigPath.empty()) run.platform.files.replaceFile(arrays.arrayConfigPath, arrays.arrayConfigText);
-    run.platform.processes.runAndWait("Gridwright", arrays.arrayGeneratorArgs);
+    if (!arrays.generateArrays || arrays.arrayGeneratorArgs.empty()) return;
+    GeneratorRun generator{arrays.arrayGeneratorArgs, arrays.arrayConfigText};
+    if (arrays.lastGeneratorRun == generator) return;
+    runGenerator(run, generator);
+    arrays.lastGeneratorRun = std::move(generator);
 }
 
 // Runs before the #ARRAYSTART test, so a second #ARRAYSTART inside a block is collected
@@ -60,10 +98,12 @@ void includeArrayFile(Run& run) {
     if (!beginsWith(run.lineText, "#ARRAYINCLUDE")) return;
     const std::string name = "z_" + wordOf(normalizeSpaces(run.lineText), 2) + ".bas";
     run.lineText = "'" + run.lineText + "\r\n\r\n";
-    std::optional<std::string> generated = run.platform.files.readFile(name);
+    auto failure = run.arrays.failedGenerations.find(name);
+    std::optional<std::string> generated;
+    if (failure == run.arrays.failedGenerations.end()) generated = run.platform.files.readFile(name);
     if (!generated)
         reportFatal("A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\nFile Not FOUND :" + name +
-                             "\r\n");
+                    "\r\n" + (failure == run.arrays.failedGenerations.end() ? "" : failure->second + "\r\n"));
     std::string_view text = withoutByteOrderMark(*generated);
     std::string line;
     for (std::size_t pos = 0; nextLine(text, pos, line);) run.lineText += withEndKeywordsApart(line) + "\r\n";
@@ -80,6 +120,13 @@ std::string cutAtEndKeyword(std::string line, std::string_view keyword) {
 
 std::string withEndKeywordsApart(std::string_view line) {
     return cutAtEndKeyword(cutAtEndKeyword(std::string(line), "End CFunction"), "End CSub");
+}
+
+void startArrayReading(Run& run) {
+    ArrayState& arrays = run.arrays;
+    arrays.inArrayBlock = false;
+    arrays.lastGeneratorRun.reset();
+    arrays.failedGenerations.clear();
 }
 
 void applyArrayDirectives(Run& run) {

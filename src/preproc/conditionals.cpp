@@ -57,6 +57,8 @@ void handleEndif(Run& run) {
 
 bool isLevelActive(const Run& run) { return run.conditionals.levelActive.back(); }
 
+void startConditionalReading(Run& run) { run.conditionals.levelActive.assign(1, true); }
+
 void applyConditionalDirectives(Run& run) {
     if (isLevelActive(run) && beginsWith(run.lineText, "#DEFINE")) handleDefine(run);
     if (beginsWith(run.lineText, "#IFDEF")) openLevel(run, isDefined(run, directiveName(run)));

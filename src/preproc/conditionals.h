@@ -9,8 +9,8 @@ namespace corvane {
 
 struct Run;
 
-// The defined names and the conditional levels; they live for the whole run, across a
-// restart of the reading.
+// The defined names, which live for the whole run, and the conditional levels of the
+// current reading.
 struct ConditionalState {
     // Every defined name wrapped in asterisks, as in "*DEBUG**FAST*"; it only grows.
     std::string defineList;
@@ -23,6 +23,8 @@ struct ConditionalState {
 };
 
 bool isLevelActive(const Run& run);
+// A new reading starts at level 0; the defined names stay.
+void startConditionalReading(Run& run);
 // #DEFINE while the level is active, then the block directives at every level.
 void applyConditionalDirectives(Run& run);
 

@@ -30,9 +30,13 @@ void writeIncludeMarker(Run& run, const std::string& name) {
 
 // The file lies at the source folder + the name without its quotes, taken from the
 // folder the run started in: the current folder is never changed.
-std::string readIncludeFile(Run& run, std::string name) {
+std::string includePathOf(const Run& run, std::string_view line) {
+    std::string name = wordOf(normalizeSpaces(line), 2);
     std::erase(name, '"');
-    std::string path = run.state.sourceFolder + name;
+    return run.state.sourceFolder + name;
+}
+
+std::string readIncludeFile(Run& run, const std::string& path) {
     std::optional<std::string> text = run.platform.files.readFile(path);
     if (!text)
         reportFatal("A file referenced by an  #INCLUDE directive cannot be found\r\nFile Not FOUND :" + path +
@@ -59,9 +63,18 @@ void expandIncludeDirective(Run& run) {
         passIncludeOn(run);
         return;
     }
-    std::string name = wordOf(normalizeSpaces(run.lineText), 2);
-    writeIncludeMarker(run, name);
-    writeIncludedLines(run, readIncludeFile(run, name));
+    const std::string path = includePathOf(run, run.lineText);
+    writeIncludeMarker(run, wordOf(normalizeSpaces(run.lineText), 2));
+    writeIncludedLines(run, readIncludeFile(run, path));
+}
+
+std::vector<std::string> includePathsOfSource(const Run& run) {
+    std::vector<std::string> paths;
+    std::string_view text = run.reading.sourceText;
+    std::string line;
+    for (std::size_t pos = run.reading.sourcePos; nextLine(text, pos, line);)
+        if (beginsWith(line, "#INCLUDE")) paths.push_back(includePathOf(run, line));
+    return paths;
 }
 
 }  // namespace corvane

@@ -1,6 +1,9 @@
 // #INCLUDE: the named file's lines take the place of the directive.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace corvane {
 
 struct Run;
@@ -9,5 +12,9 @@ struct Run;
 // directive itself, and leaves the line empty. Inside a library section that is not
 // being loaded the line is left as it is.
 void expandIncludeDirective(Run& run);
+
+// The path of every #INCLUDE line of the source read, whether its line is reached or
+// not: the files the reading may read besides the source.
+std::vector<std::string> includePathsOfSource(const Run& run);
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "preproc/line_loop.h"
 
 #include "core/text.h"
+#include "pio/labels.h"
 #include "preproc/arrays.h"
 #include "preproc/conditionals.h"
 #include "preproc/include.h"
@@ -45,11 +46,19 @@ void processSourceLine(Run& run) {
     finishLine(run);
 }
 
+// A new reading begins as the first one began: at conditional level 0, outside any block
+// comment, library section, array block or PIO block. What the readings learn (defined
+// names, options, labels) stays.
 void restartReading(Run& run) {
     std::string().swap(run.state.outputText);  // its memory goes before the source is read again
     clearLineMap(run.files.lineMap);
     forgetReplaceRules(run);
+    if (!run.reading.inSecondPass) forgetPass1Layout(run.pio);  // the first reading starts over
     startPioReading(run.pio);
+    startConditionalReading(run);
+    run.replace.inBlockComment = false;
+    run.library = LibraryState{};
+    startArrayReading(run);
     run.reading.restartRequested = true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/text.h"
 #include "pio/commands.h"
 #include "pio/errors.h"
+#include "pio/labels.h"
 #include "pio/operands.h"
 #include "pio/pass1.h"
 #include "preproc/conditionals.h"
@@ -34,6 +35,11 @@ bool takeForeignCodeLine(Run& run) {
 void handlePioBlockLine(Run& run) {
     PioAssembler& assembler = run.pio;
     if (beginsWith(run.lineText, "#PIOSTART")) {
+        // The open block's words are thrown away by the new start: an error, not a silent loss.
+        if (assembler.inBlock && run.reading.inSecondPass) {
+            PioContext context = pioContext(run);
+            rejectPioLine(context, run.lineText, "GEN", "#PIOSTART without #PIOEND", assembler.pioProgramName);
+        }
         openPioBlock(assembler, run.reading.inSecondPass);
         run.lineText.clear();
     }
@@ -62,10 +68,11 @@ bool dispatchPioLine(Run& run) {
     return true;
 }
 
-void reportUnclosedPioBlock(Run& run) {
-    if (!run.reading.inSecondPass || !run.pio.inBlock) return;
+void reportPioReadingEnd(Run& run) {
+    if (!run.reading.inSecondPass) return;
     PioContext context = pioContext(run);
-    reportPioError(context, "GEN", "#PIOSTART without #PIOEND", run.pio.pioProgramName, 0);
+    if (run.pio.inBlock) reportPioError(context, "GEN", "#PIOSTART without #PIOEND", run.pio.pioProgramName, 0);
+    reportLabelsNotReached(context);
 }
 
 }  // namespace corvane

@@ -11,7 +11,8 @@ bool takeForeignCodeLine(Run& run);
 void handlePioBlockLine(Run& run);
 // Hands a line inside a PIO block to the assembler; false outside a block.
 bool dispatchPioLine(Run& run);
-// After the last reading: a block left open is reported.
-void reportUnclosedPioBlock(Run& run);
+// After the last reading: a block left open is reported, and so is every label that
+// the first reading met and the second did not.
+void reportPioReadingEnd(Run& run);
 
 }  // namespace corvane

@@ -50,18 +50,29 @@ TEST(ArraysEndToEnd, HalyardModeKeepsTheBlockAsComments) {
                                                        "PRINT 1"}));
 }
 
-// Gridwright rejects the block, so there is no generated file to paste.
-TEST(ArraysEndToEnd, RejectedBlockEndsInTheMissingFileReport) {
-    ArraySandbox box;
-    writeBytes(box.src / "prog.bas", lf({"#ARRAYGENERATE", "#ARRAYSTART integer k tbl", "1, 2x", "#ARRAYEND",
-                                         "#ARRAYINCLUDE tbl"}));
-    RunResult result = box.run("prog.bas", "Halyard");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "Gridwright: z_tbl.cfg: line 2: bad number \"2x\"\n" +
-                              fatalConsoleText({"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
-                                                "File Not FOUND :z_tbl.bas"}));
-    EXPECT_FALSE(fs::exists(box.root / "z_tbl.bas"));
-    EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
+// Gridwright rejects the block: the generated file of an earlier run is removed, not
+// pasted, and Gridwright's message is the reason of the missing file report. Without a
+// Gridwright the reason is that it could not be started.
+TEST(ArraysEndToEnd, FailedGenerationEndsInTheMissingFileReportWithTheReason) {
+    const std::vector<std::string> source = {"#ARRAYGENERATE", "#ARRAYSTART integer k tbl", "1, 2x", "#ARRAYEND",
+                                             "#ARRAYINCLUDE tbl"};
+    const std::pair<bool, std::string> cases[] = {
+        {true, "Gridwright: z_tbl.cfg: line 2: bad number \"2x\""},
+        {false, "Gridwright could not be started: No such file or directory"},
+    };
+    for (const auto& [found, reason] : cases) {
+        ArraySandbox box;
+        if (!found) box.environment["PATH"] = "/usr/bin:/bin";
+        writeBytes(box.root / "z_tbl.bas", "CSub tbl\r\n00000001\r\nEnd CSub\r\n");  // from an earlier run
+        writeBytes(box.src / "prog.bas", lf(source));
+        RunResult result = box.run("prog.bas", "Halyard");
+        EXPECT_EQ(result.status, 1) << reason;
+        EXPECT_EQ(result.err, fatalConsoleText({"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
+                                                "File Not FOUND :z_tbl.bas", reason}))
+            << reason;
+        EXPECT_FALSE(fs::exists(box.root / "z_tbl.bas")) << reason;
+        EXPECT_FALSE(fs::exists(box.src / "prog_x.bas")) << reason;
+    }
 }
 
 TEST(GridwrightEndToEnd, WritesTheProgramWithTheArgumentsInEitherOrder) {

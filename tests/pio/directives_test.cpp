@@ -174,6 +174,7 @@ TEST(LineEntry, ResultCodes) {
     };
     for (const Case& c : cases) {
         LineAssembler a;
+        a.machine().labels = {{"loop:", 0}};  // as pass 1 found it
         EXPECT_EQ(a.assemble(c.line), c.result) << c.line;
     }
 }
@@ -184,9 +185,11 @@ TEST_F(LineAssembly, UnknownFirstWordIsReportedWithTheWordOfTheNormalForm) {
     EXPECT_EQ(errorCount, 1);
 }
 
+// A .define still counts after .decode, as pass 1 records it there too.
 TEST_F(LineAssembly, InDecodeModeUnmatchedLinesAreSkippedSilently) {
     pio.decodeMode = true;
-    for (const char* line : {"loop:", "nopp", ".define x 1"}) EXPECT_EQ(assemble(line), done) << line;
+    for (const char* line : {"loop:", "nopp"}) EXPECT_EQ(assemble(line), done) << line;
+    EXPECT_EQ(assemble(".define x 1"), accepted);
     EXPECT_EQ(errorFile(), "");
 }
 

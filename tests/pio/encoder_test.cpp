@@ -103,6 +103,7 @@ TEST_F(Encoder, WordsOfEveryInstructionForm) {
         {".word 65535 [3]", 0xFFFF},  // no delay after a raw word
     };
     for (const Case& c : cases) {
+        pio.nextAddress[0] = 1;  // every case in the instruction memory
         std::int64_t address = pio.nextAddress[0];
         EXPECT_EQ(assemble(c.line), word(c.word)) << c.line;
         EXPECT_EQ(pio.nextAddress[0], address + 1) << c.line;
@@ -217,6 +218,7 @@ TEST_F(Encoder, SideSetAndDelaySplitForEveryCount) {
         {5, false, 31, 0, "nop side 1", 0xA142},      {5, true, 15, 0, "nop side 1", 0xB142},
     };
     for (const Case& c : cases) {
+        pio.nextAddress[0] = 0;
         sideSet(c.count, c.opt);
         const std::string row = std::to_string(c.count) + (c.opt ? " opt" : "");
         const std::string side = std::to_string(c.largestSide), delay = std::to_string(c.largestDelay);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/fatal.h"
 #include "preproc/run.h"
 #include "platform/recording/recording.h"
@@ -30,7 +32,7 @@ struct ArrayHarness {
         recording.processes.onRun = [this, program](const StartedProgram&) {
             configsSeen.push_back(recording.files.files["z_tbl.cfg"]);
             recording.files.files["z_tbl.bas"] = program;
-            return 0;
+            return ProgramRun{true, 0, {}};
         };
     }
     std::string file(const std::string& name) { return recording.files.files[name]; }
@@ -89,26 +91,73 @@ TEST(Arrays, WithoutGenerateNothingIsWrittenOrStarted) {
     EXPECT_EQ(h.run.state.outputText, "'1\r\n\r\nCSub old\r\n00000000\r\n\r\nEnd CSub\r\n\r\n\r\n");
 }
 
-// Every #ARRAYEND runs the generator again, with what the last block left, or with no
-// arguments at all before any block.
-TEST(Arrays, EndWithoutStartReusesTheLastBlock) {
+// An #ARRAYEND outside a block works on what the last block left, but Gridwright runs
+// again only for another configuration or other arguments; before any block there is
+// nothing to make. A new reading runs it afresh.
+TEST(Arrays, GeneratorRunsOncePerConfigurationAndReading) {
     ArrayHarness h(false);
     h.process({"#ARRAYGENERATE", "#ARRAYEND"});
-    EXPECT_EQ(h.recording.processes.waitedFor, (std::vector<StartedProgram>{{"Gridwright", {}, ""}}));
-    EXPECT_EQ(h.recording.files.files.count(""), 0u);
+    EXPECT_TRUE(h.recording.processes.waitedFor.empty());
     h.generatorWrites("");
-    h.process({"#ARRAYSTART integer k tbl", "7", "#ARRAYEND", "8", "#ARRAYEND"});
-    EXPECT_EQ(h.configsSeen, std::vector<std::string>(2, "*integer k tbl\r\n7\r\n"));
-    EXPECT_EQ(h.recording.processes.waitedFor.at(2).args, h.recording.processes.waitedFor.at(1).args);
+    h.process({"#ARRAYSTART integer k tbl", "7", "#ARRAYEND", "8", "#ARRAYEND", "#ARRAYEND"});
+    EXPECT_EQ(h.configsSeen, std::vector<std::string>(1, "*integer k tbl\r\n7\r\n"));
+    h.process({"#ARRAYSTART integer k tbl", "9", "#ARRAYEND", "#ARRAYSTART integer k tbl", "9", "#ARRAYEND"});
+    EXPECT_EQ(h.configsSeen.size(), 2u);
+    EXPECT_EQ(h.configsSeen.back(), "*integer k tbl\r\n9\r\n");
+    restartReading(h.run);
+    h.process({"#ARRAYEND"});
+    EXPECT_EQ(h.configsSeen.size(), 3u);
 }
 
-TEST(Arrays, UnwritableConfigurationStillStartsTheGenerator) {
-    ArrayHarness h(false);
-    h.recording.files.readOnly.insert("z_tbl.cfg");
-    h.generatorWrites(kProgram);
-    h.process(kTableSource);
-    EXPECT_EQ(h.configsSeen, std::vector<std::string>{""});
-    EXPECT_EQ(h.run.state.outputText, "':size 16\r\n'0,1,2,3\r\n\r\n" + kPasted + "\r\n\r\n");
+// A configuration that cannot be written starts no generator, which would read an old
+// one; nor does a generated file that is the source, which it would overwrite. Either
+// is the reason of the missing file report, and so is the generator's own message.
+TEST(Arrays, FailedGenerationIsTheReasonOfTheMissingFileReport) {
+    struct Case {
+        std::string name;
+        std::function<void(ArrayHarness&)> arrange;
+        std::string reason;
+        bool started;
+        bool sourceKept = false;
+    };
+    const Case cases[] = {
+        {"unwritable configuration", [](ArrayHarness& h) { h.recording.files.readOnly.insert("z_tbl.cfg"); },
+         "The configuration z_tbl.cfg cannot be written", false},
+        {"generated file is the source",
+         [](ArrayHarness& h) {
+             h.recording.files.files.erase("z_tbl.bas");
+             h.recording.files.addFile("/src/z_tbl.bas", "the program");
+             h.recording.files.links["z_tbl.bas"] = "/src/z_tbl.bas";
+             noteReadFile(h.run.files, h.recording.files, "/src/z_tbl.bas", "The file is the source being processed");
+         },
+         "The file is the source being processed, so it is not generated", false, true},
+        {"generator message",
+         [](ArrayHarness& h) {
+             h.recording.processes.onRun = [](const StartedProgram&) {
+                 return ProgramRun{true, 1, "\nGridwright: z_tbl.cfg: line 2: bad number \"x\"\nmore\n"};
+             };
+         },
+         "Gridwright: z_tbl.cfg: line 2: bad number \"x\"", true},
+        {"silent generator", [](ArrayHarness& h) { h.recording.processes.onRun = [](auto&) { return ProgramRun{true, 3, ""}; }; },
+         "Gridwright ended with status 3", true},
+        {"no generator", [](ArrayHarness& h) { h.recording.processes.onRun = [](auto&) { return ProgramRun{false, -1, "No such file or directory"}; }; },
+         "Gridwright could not be started: No such file or directory", true},
+    };
+    for (const Case& c : cases) {
+        ArrayHarness h(false);
+        h.recording.files.files["z_tbl.bas"] = "CSub tbl\r\nEnd CSub\r\n";  // from an earlier run
+        c.arrange(h);
+        try {
+            h.process(kTableSource);
+            ADD_FAILURE() << c.name << ": no fatal stop";
+        } catch (const FatalStop& stop) {
+            EXPECT_EQ(stop.message, "A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\n"
+                                    "File Not FOUND :z_tbl.bas\r\n" + c.reason + "\r\n")
+                << c.name;
+        }
+        EXPECT_EQ(h.recording.processes.waitedFor.size(), c.started ? 1u : 0u) << c.name;
+        EXPECT_EQ(h.recording.files.readFile("z_tbl.bas").has_value(), c.sourceKept) << c.name;
+    }
 }
 
 // The array tests ignore the conditional level; only the writer drops the lines.

@@ -117,9 +117,10 @@ TEST(Conditionals, DefineListHoldsEveryNameInAsterisks) {
     EXPECT_EQ(harness.run.conditionals.defineList, "*DEBUG**FAST***");
 }
 
-// The names and levels carry over a restart: a block before its #DEFINE is inactive in
-// the first reading and active in the second.
-TEST(Conditionals, StateCarriesOverARestartOfTheReading) {
+// The names carry over a restart, the levels do not: a block before its #DEFINE is
+// inactive in the first reading and active in the second, and the level left open at the
+// end of the first reading does not hide the second.
+TEST(Conditionals, NamesCarryOverARestartOfTheReadingLevelsDoNot) {
     LineHarness harness(true);
     const std::vector<std::string> source = {"#IFDEF X", "in", "#ENDIF", "#DEFINE X", "#IFNDEF Y", "open"};
     harness.process(source);
@@ -127,7 +128,7 @@ TEST(Conditionals, StateCarriesOverARestartOfTheReading) {
     restartReading(harness.run);
     harness.process(source);
     EXPECT_EQ(harness.writtenLines(), "in|open");
-    EXPECT_EQ(harness.run.conditionals.levelActive.size(), 3u);
+    EXPECT_EQ(harness.run.conditionals.levelActive.size(), 2u);
 }
 
 }  // namespace

@@ -44,30 +44,47 @@ bool MemoryFileSystem::canCreate(const std::string& path) const {
            (parent.empty() || folders.count(parent));
 }
 
-std::unique_ptr<AppendFile> MemoryFileSystem::createFile(const std::string& path) {
+std::string MemoryFileSystem::resolved(const std::string& path) const {
+    auto link = links.find(path);
+    return link == links.end() ? path : link->second;
+}
+
+std::unique_ptr<AppendFile> MemoryFileSystem::createFile(const std::string& name) {
+    const std::string path = resolved(name);
     if (!canCreate(path)) return nullptr;
     files[path].clear();
     return std::make_unique<MemoryAppendFile>(files, path);
 }
 
-bool MemoryFileSystem::replaceFile(const std::string& path, const std::string& bytes) {
+bool MemoryFileSystem::replaceFile(const std::string& name, const std::string& bytes) {
+    const std::string path = resolved(name);
     if (!canCreate(path)) return false;
     files[path] = bytes;
     return true;
 }
 
 std::optional<std::string> MemoryFileSystem::readFile(const std::string& path) {
-    auto found = files.find(path);
+    auto found = files.find(resolved(path));
     if (found == files.end()) return std::nullopt;
     return found->second;
 }
 
-EntryInfo MemoryFileSystem::entryInfo(const std::string& path) {
+EntryInfo MemoryFileSystem::entryInfo(const std::string& name) {
+    const std::string path = resolved(name);
     if (folders.count(withoutTrailingSlash(path))) return {true, true, 4096};
     auto found = files.find(path);
     if (found == files.end()) return {};
     return {true, false, static_cast<std::int64_t>(found->second.size())};
 }
+
+// A file's identity comes from the path it is kept under; folders are not asked for.
+std::optional<FileIdentity> MemoryFileSystem::identityOf(const std::string& name) {
+    const std::string path = resolved(name);
+    if (!files.count(path)) return std::nullopt;
+    return FileIdentity{1, std::hash<std::string>{}(path)};
+}
+
+bool MemoryFileSystem::removeFile(const std::string& name) { return files.erase(resolved(name)) > 0; }
 
 std::optional<std::string> MemoryFileSystem::environment(const std::string& name) {
     auto found = variables.find(name);

@@ -20,6 +20,8 @@ public:
     bool replaceFile(const std::string& path, const std::string& bytes) override;
     std::optional<std::string> readFile(const std::string& path) override;
     EntryInfo entryInfo(const std::string& path) override;
+    std::optional<FileIdentity> identityOf(const std::string& path) override;
+    bool removeFile(const std::string& path) override;
     std::string currentFolder() override { return current; }
     std::string homeFolder() override { return home; }
     std::optional<std::string> environment(const std::string& name) override;
@@ -32,11 +34,13 @@ public:
     std::set<std::string> folders;     // without trailing "/"
     std::set<std::string> readOnly;    // paths whose creation fails
     std::map<std::string, std::string> variables;
+    std::map<std::string, std::string> links;  // a path that names the file of another path
     std::string current = "/work";
     std::string home = "/home/user";
 
 private:
     bool canCreate(const std::string& path) const;
+    std::string resolved(const std::string& path) const;
 };
 
 struct StartedProgram {
@@ -48,17 +52,19 @@ struct StartedProgram {
 
 class RecordingProcesses : public Processes {
 public:
-    void startDetached(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& workingFolder) override {
+    std::optional<std::string> startDetached(const std::string& program, const std::vector<std::string>& args,
+                                             const std::string& workingFolder) override {
         started.push_back({program, args, workingFolder});
+        return startFailure;
     }
-    int runAndWait(const std::string& program, const std::vector<std::string>& args) override {
+    ProgramRun runAndWait(const std::string& program, const std::vector<std::string>& args) override {
         waitedFor.push_back({program, args, ""});
-        return onRun ? onRun(waitedFor.back()) : 0;
+        return onRun ? onRun(waitedFor.back()) : ProgramRun{true, 0, {}};
     }
-    std::vector<StartedProgram> started;
+    std::vector<StartedProgram> started;    // also the starts that failed
+    std::optional<std::string> startFailure;  // the reason every start then fails with
     std::vector<StartedProgram> waitedFor;  // with an empty working folder: the current one
-    std::function<int(const StartedProgram&)> onRun;  // stands in for the program's work
+    std::function<ProgramRun(const StartedProgram&)> onRun;  // stands in for the program's work
 };
 
 // Without windowsAvailable it behaves as a display that cannot be opened: nothing is

@@ -1,0 +1,74 @@
+#include "pio/labels.h"
+
+#include <unordered_set>
+
+#include "pio/errors.h"
+#include "pio/operands.h"
+
+namespace corvane {
+namespace {
+
+// An address as the listing shows it: "&h" and two hexadecimal digits.
+std::string addressText(std::int64_t address) {
+    std::string digits = upperHex(static_cast<std::uint64_t>(address));
+    return "&h" + std::string(digits.size() < 2 ? 2 - digits.size() : 0, '0') + digits;
+}
+
+std::string withoutColon(const std::string& name) { return name.substr(0, name.size() - 1); }
+
+std::int32_t nextAddressOf(const PioAssembler& assembler) {
+    return static_cast<std::int32_t>(assembler.nextAddress[assembler.pio]);
+}
+
+}  // namespace
+
+void recordLabel(PioAssembler& assembler, const std::string& name) {
+    currentMachine(assembler).labels.push_back({name, nextAddressOf(assembler)});
+}
+
+std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name) {
+    for (const PioLabel& label : currentMachine(assembler).labels)
+        if (label.name == name) return label.address;
+    return std::nullopt;
+}
+
+bool placeLabel(PioContext& context, const std::string& sourceLine, const std::string& name) {
+    PioAssembler& assembler = context.assembler;
+    const std::int32_t address = nextAddressOf(assembler);
+    auto [reached, first] = currentMachine(assembler).labelsReached.emplace(name, address);
+    if (!first) {
+        rejectPioLine(context, sourceLine, "GEN", "label defined twice, first at " + addressText(reached->second),
+                      withoutColon(name));
+        return false;
+    }
+    const std::optional<std::int32_t> recorded = labelAddress(assembler, name);
+    if (recorded == address) return true;
+    const std::string before = recorded ? "at " + addressText(*recorded) : "not there";
+    rejectPioLine(context, sourceLine, "GEN",
+                  "label moved between the readings: " + before + " in the first, at " + addressText(address) +
+                      " in the second",
+                  withoutColon(name));
+    return false;
+}
+
+// In the order of the machines, and of the labels as pass 1 met them.
+void reportLabelsNotReached(PioContext& context) {
+    for (const auto& block : context.assembler.machines)
+        for (const PioMachine& machine : block) {
+            std::unordered_set<std::string> reported;
+            for (const PioLabel& label : machine.labels)
+                if (!machine.labelsReached.contains(label.name) && reported.insert(label.name).second)
+                    reportPioError(context, "GEN",
+                                   "label moved between the readings: at " + addressText(label.address) +
+                                       " in the first, not there in the second",
+                                   withoutColon(label.name), 0);
+        }
+}
+
+void forgetPass1Layout(PioAssembler& assembler) {
+    for (auto& block : assembler.machines)
+        for (PioMachine& machine : block) machine.labels.clear();
+    assembler.defines.clear();
+}
+
+}  // namespace corvane
