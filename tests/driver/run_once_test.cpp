@@ -137,6 +137,53 @@ TEST_F(WholeRun, TargetProgramMustHaveAHundredBytes) {
     EXPECT_EQ(runWith("'target COM3\n", "Tiller"), 0);
 }
 
+// A start that fails is the missing target's report with the reason as one more line.
+TEST_F(WholeRun, TargetThatCannotBeStartedIsFatal) {
+    recording.processes.startFailure = "Permission denied";
+    EXPECT_EQ(runWith("'target COM3\n", "Tiller"), 1);
+    const std::vector<std::string> lines = fatalLines();
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 6),
+              (std::vector<std::string>{"Failed To find Tiller target: /host/Tiller",
+                                        "Check the path is set correctly in tyhe Halyard Action menu",
+                                        "It could not be started: Permission denied"}));
+    EXPECT_EQ(runWith("'target winbasic\\\n", "Halyard"), 1);
+    EXPECT_EQ(fatalLines().at(3), "Failed To find Halyard target: /host/Halyard");
+    EXPECT_EQ(fatalLines().at(5), "It could not be started: Permission denied");
+}
+
+// A working file under which stands the source or a file it includes, under whatever
+// name, ends the run before anything is truncated; the reason is one more line.
+TEST_F(WholeRun, WorkingFileThatIsAFileTheRunReadsIsFatal) {
+    struct Case {
+        const char* name;
+        const char* workingFile;
+        const char* source;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"source as the line map", "lineno.txt", "x = 1\n", "The file is the source being processed"},
+        {"source as the error file", "PasmErrors.txt", "x = 1\n", "The file is the source being processed"},
+        {"source as the debug log", "Corvane.txt", "#DEBUG\nx = 1\n", "The file is the source being processed"},
+        {"include as the error file", "PasmErrors.txt", "#INCLUDE \"inc.bas\"\n", "The file is included by the source"},
+        {"include as the debug log", "Corvane.txt", "#DEBUG\n#IFDEF NO\n#INCLUDE inc.bas\n#ENDIF\n",
+         "The file is included by the source"},
+    };
+    for (const Case& c : cases) {
+        RunHarness fresh;
+        const std::string working = std::string("/host/DATA/") + c.workingFile;
+        const bool include = std::string(c.reason).find("included") != std::string::npos;
+        fresh.files().addFile("/src/inc.bas", "y = 2\n");
+        fresh.files().links[working] = include ? "/src/inc.bas" : "/src/prog.bas";
+        EXPECT_EQ(fresh.runWith(c.source, "Tiller"), 1) << c.name;
+        const std::vector<std::string> lines = fresh.fatalLines();
+        ASSERT_GE(lines.size(), 5u) << c.name;
+        EXPECT_EQ(lines.at(3), "Failed to created file " + working) << c.name;
+        EXPECT_EQ(lines.at(4), c.reason) << c.name;
+        EXPECT_EQ(fresh.files().files["/src/prog.bas"], c.source) << c.name;
+        EXPECT_EQ(fresh.files().files["/src/inc.bas"], "y = 2\n") << c.name;
+    }
+}
+
 TEST_F(WholeRun, WinBasicTargetNeedsTheHostEditorOutsideTillerMode) {
     files().files.erase("/host/Halyard");
     EXPECT_EQ(runWith("'target winbasic\\\n", "PIOCHECK"), 1);

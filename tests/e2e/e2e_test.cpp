@@ -411,7 +411,7 @@ TEST_F(E2e, LineMapBytes) {
 // ---------------------------------------------------------------------------------------
 // Delivery
 
-enum class Program { Normal, Missing, Folder, Bytes99, Bytes100 };
+enum class Program { Normal, Missing, Folder, Bytes99, Bytes100, NotExecutable, NoInterpreter };
 
 struct DeliveryCase {
     const char* name;
@@ -433,6 +433,14 @@ protected:
             case Program::Folder: fs::remove(path), fs::create_directory(path); break;
             case Program::Bytes99: standIn(name, 99); break;
             case Program::Bytes100: standIn(name, 100); break;
+            case Program::NotExecutable:
+                standIn(name);
+                fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+                break;
+            case Program::NoInterpreter:
+                writeBytes(path, "#!/no/such/shell\n#" + std::string(120, '-') + "\n");
+                fs::permissions(path, fs::perms::owner_all);
+                break;
         }
     }
 };
@@ -468,6 +476,10 @@ const std::vector<std::string> kNoTarget = {"A 'target  entry not found. Cannot 
 const std::vector<std::string> kNoTillerTiller = {"Failed To find Tiller target: {host}Tiller", kCheckPath};
 const std::vector<std::string> kNoTillerHalyard = {"Failed To find Tiller target: {host}Halyard", kCheckPath};
 const std::vector<std::string> kNoHalyardHalyard = {"Failed To find Halyard target: {host}Halyard", kCheckPath};
+const std::vector<std::string> kTillerNotStarted = {"Failed To find Tiller target: {host}Tiller", kCheckPath,
+                                                    "It could not be started: Permission denied"};
+const std::vector<std::string> kHalyardNotStarted = {"Failed To find Tiller target: {host}Halyard", kCheckPath,
+                                                     "It could not be started: No such file or directory"};
 
 using P = Program;
 INSTANTIATE_TEST_SUITE_P(
@@ -481,6 +493,10 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"TillerIsFolder", "Tiller", "'target COM3", P::Folder, P::Normal, "", kNoTillerTiller},
         DeliveryCase{"Tiller99Bytes", "Tiller", "'target COM3", P::Bytes99, P::Normal, "", kNoTillerTiller},
         DeliveryCase{"Tiller100Bytes", "Tiller", "'target COM3", P::Bytes100, P::Normal, "Tiller", {}},
+        DeliveryCase{"TillerNotExecutable", "Tiller", "'target COM3", P::NotExecutable, P::Normal, "",
+                     kTillerNotStarted},
+        DeliveryCase{"HalyardWithoutItsInterpreter", "Halyard", "'target COM3", P::Normal, P::NoInterpreter, "",
+                     kHalyardNotStarted},
         DeliveryCase{"TillerWinBasicWithoutBackslash", "Tiller", "'target winbasic", P::Normal, P::Normal, "Tiller",
                      {}},
         DeliveryCase{"TillerWinBasicNoWindow", "Tiller", "'target WinBasic\\ autorun", P::Missing, P::Missing, "", {},
@@ -746,6 +762,56 @@ TEST_F(E2e, FailedWriteKeepsEarlierOutput) {
     EXPECT_EQ(readBytes(src / "prog_x.bas"), "earlier output\r\n");
     EXPECT_EQ(listing(src), (std::set<std::string>{"prog.bas", "prog_x.bas"}));
     EXPECT_TRUE(nothingStarted());
+}
+
+// An output near the longest path the system allows: its temporary, named relative to
+// the folder, is no longer than the output's own name, so the write succeeds.
+TEST_F(E2e, OutputNearTheLongestPathIsWritten) {
+    fs::path folder = src;
+    while (folder.string().size() < 4000) folder /= std::string(200, 'd');
+    folder /= std::string(4090 - folder.string().size() - std::string("//p_x.bas").size(), 'e');
+    std::string path = (folder / "p.bas").string();
+    writeBytes(path, "PRINT 1\r\n");
+    ASSERT_EQ((folder / "p_x.bas").string().size(), 4090u);
+
+    RunResult outcome = run({path, hostArg(), "Halyard"});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(readBytes(folder / "p_x.bas"), "PRINT 1\r\n");
+    EXPECT_EQ(listing(folder), (std::set<std::string>{"p.bas", "p_x.bas"}));
+}
+
+// A source that is a working file, by its name in the data folder or through a hard
+// link, ends the run before the working file is made: the source stays as it was.
+TEST_F(E2e, SourceThatIsAWorkingFileIsNotTruncated) {
+    const std::string program = "'target COM3\r\nPRINT 1\r\n";
+    struct Case {
+        const char* name;
+        const char* mode;
+        const char* workingFile;
+        bool linked;
+    };
+    const Case cases[] = {
+        {"named as the line map", "Tiller", "lineno.txt", false},
+        {"linked as the error file", "Halyard", "PasmErrors.txt", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(data);
+        fs::create_directories(data);
+        const fs::path working = data / c.workingFile;
+        std::string path = source("prog.bas", program);
+        if (c.linked) fs::create_hard_link(path, working);
+        else path = (writeBytes(working, program), working.string());
+
+        RunResult outcome = run({path, hostArg(), c.mode});
+
+        EXPECT_EQ(outcome.status, 1) << c.name;
+        EXPECT_EQ(outcome.err, fatalConsoleText({"Failed to created file " + working.string(),
+                                                 "The file is the source being processed"}))
+            << c.name;
+        EXPECT_EQ(readBytes(working), program) << c.name;
+        EXPECT_TRUE(nothingStarted()) << c.name;
+    }
 }
 
 // A missing source and a source that is a folder are both "cannot be opened"; the
