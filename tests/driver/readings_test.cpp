@@ -165,6 +165,7 @@ public:
         for (int b = 0; b < blocks; ++b) {
             for (int n = pick(3); n > 0; --n) lines.push_back(directive());
             block(b, lines);
+            if (chance(3)) lines.push_back("#ENDCODE");
         }
         for (int n = pick(3); n > 0; --n) lines.push_back(directive());
         return lines;
@@ -180,6 +181,7 @@ private:
             "#ELSE",          "#ENDIF",        "#ENDIF",        "#LIBRARYSTART", "#LIBRARYEND",
             "#NOLIBRARY",     "/*",            "*/",            "#ARRAYSTART integer k t", "#ARRAYEND",
             "#REPLACE Q1 Q2", "#ESP_CLIPBOARD", "#INCLUDE inc.bas", "print Q1",   "#KEEPCOMMENTS",
+            "#PASSINCLUDES",  "#LIBRARYLOAD1", "'target COM3",
         };
         return lines[pick(std::size(lines))];
     }
