@@ -2,7 +2,7 @@
 
 #include "pio/encoder.h"
 #include "pio/errors.h"
-#include "pio/labels.h"
+#include "pio/readings.h"
 #include "pio/layout.h"
 #include "pio/operands.h"
 #include "pio/register_display.h"

@@ -6,7 +6,7 @@
 #include "core/text.h"
 #include "pio/decoder.h"
 #include "pio/errors.h"
-#include "pio/labels.h"
+#include "pio/readings.h"
 #include "pio/registers.h"
 #include "pio/values.h"
 

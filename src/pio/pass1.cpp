@@ -3,7 +3,7 @@
 #include "core/text.h"
 #include "pio/directives.h"
 #include "pio/encoder.h"
-#include "pio/labels.h"
+#include "pio/readings.h"
 #include "pio/layout.h"
 #include "pio/operands.h"
 #include "pio/values.h"

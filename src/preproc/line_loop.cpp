@@ -1,7 +1,7 @@
 #include "preproc/line_loop.h"
 
 #include "core/text.h"
-#include "pio/labels.h"
+#include "pio/readings.h"
 #include "preproc/arrays.h"
 #include "preproc/conditionals.h"
 #include "preproc/include.h"

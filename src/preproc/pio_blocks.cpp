@@ -3,7 +3,7 @@
 #include "core/text.h"
 #include "pio/commands.h"
 #include "pio/errors.h"
-#include "pio/labels.h"
+#include "pio/readings.h"
 #include "pio/operands.h"
 #include "pio/pass1.h"
 #include "preproc/conditionals.h"
@@ -72,7 +72,7 @@ void reportPioReadingEnd(Run& run) {
     if (!run.reading.inSecondPass) return;
     PioContext context = pioContext(run);
     if (run.pio.inBlock) reportPioError(context, "GEN", "#PIOSTART without #PIOEND", run.pio.pioProgramName, 0);
-    reportLabelsNotReached(context);
+    reportFirstReadingOnly(context);
 }
 
 }  // namespace corvane

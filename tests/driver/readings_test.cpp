@@ -116,6 +116,11 @@ const Case cases[] = {
      {"PIO PROGRAM LINE 0,&h00,&h0000"},
      {}},
 
+    {"a define left out of the second reading",
+     {"#PIOSTART", "#IFNDEF X", ".define N 5", "#ENDIF", "set x, N", "#PIOEND", "#DEFINE X"},
+     {"PIO PROGRAM LINE 0,&h00,&hE025"},
+     {"name defined in the first reading only (n)"}},
+
     // Labels defined twice.
     {"a label twice in one block",
      {"#PIOSTART", "loop:", "nop", "loop:", "jmp loop", "#PIOEND"},

@@ -1,4 +1,4 @@
-#include "pio/labels.h"
+#include "pio/readings.h"
 
 #include <unordered_set>
 
@@ -51,6 +51,8 @@ bool placeLabel(PioContext& context, const std::string& sourceLine, const std::s
     return false;
 }
 
+namespace {
+
 // In the order of the machines, and of the labels as pass 1 met them.
 void reportLabelsNotReached(PioContext& context) {
     for (const auto& block : context.assembler.machines)
@@ -63,6 +65,20 @@ void reportLabelsNotReached(PioContext& context) {
                                        " in the first, not there in the second",
                                    withoutColon(label.name), 0);
         }
+}
+
+// A value read from such a define came from a line that the second reading left out.
+void reportDefinesNotReached(PioContext& context) {
+    for (const auto& [key, rows] : context.assembler.defines)
+        for (const PioDefine& define : rows)
+            if (!define.reached) reportPioError(context, "GEN", "name defined in the first reading only", define.name, 0);
+}
+
+}  // namespace
+
+void reportFirstReadingOnly(PioContext& context) {
+    reportLabelsNotReached(context);
+    reportDefinesNotReached(context);
 }
 
 void forgetPass1Layout(PioAssembler& assembler) {

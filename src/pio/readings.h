@@ -1,7 +1,9 @@
-// Labels: pass 1 records every label line with its address, per state machine, and the
-// jumps of the second reading go to the first entry of a name. The second reading meets
-// the label lines again and tells where each one stands now, so that a label defined
-// twice, or one that moved between the readings, is reported instead of jumped to.
+// What the two readings must agree on. Pass 1 records every label line with its address,
+// per state machine, and the jumps of the second reading go to the first entry of a
+// name; it records the defines too, which the second reading reads where they are used.
+// The second reading meets the label and define lines again: a label defined twice, one
+// that moved between the readings, and a define that only the first reading has are
+// reported instead of used.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +24,9 @@ std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const st
 // The second reading meets a label line: false, after an error on the line, when the
 // label was met before on this machine or stands elsewhere than pass 1 put it.
 bool placeLabel(PioContext& context, const std::string& sourceLine, const std::string& name);
-// After the second reading: an error for every label of pass 1 that the second reading
-// did not meet.
-void reportLabelsNotReached(PioContext& context);
+// After the second reading: an error for every label and every define of pass 1 that the
+// second reading did not meet.
+void reportFirstReadingOnly(PioContext& context);
 
 // An #ESP_CLIPBOARD restart of the first reading: pass 1 starts over, so its labels and
 // defines go.
