@@ -50,6 +50,8 @@ struct Reading {
         return messages;
     }
 
+    std::string output() { return recording.files.files["/src/prog_x.bas"]; }
+
     RecordingPlatform recording;
     int status = 0;
 };
@@ -326,6 +328,37 @@ TEST(Readings, JumpsGoWhereTheirLabelsStandOrAnErrorSaysWhy) {
     }
     EXPECT_GT(cleanRuns, 600) << cleanRuns;
     EXPECT_GT(checkedJumps, 1000) << checkedJumps;
+}
+
+// Whatever a source without PIO blocks ends with, a block put in front of it leaves its
+// output as it was, after the block's generated text: the second reading starts as the
+// first one did. The options and defines stand first, as the second reading knows them
+// from its start.
+TEST(Readings, APioBlockInFrontLeavesEveryOtherLineAsItWas) {
+    const char* const options[] = {"#DEFINE A", "#KEEPCOMMENTS", "#NOLIBRARY", "#PASSINCLUDES", "#REPLACE Q1 Q2"};
+    const char* const lines[] = {
+        "print 1",    "x = 2 ' c",     "  y = 3",       "' note",      "",        "#IFDEF A",
+        "#IFDEF B",   "#IFNDEF B",     "#ELSE",         "#ENDIF",      "/*",      "*/",
+        "#LIBRARYSTART", "#LIBRARYEND", "#ARRAYSTART integer k t", "#ARRAYEND", "#INCLUDE inc.bas", "print Q1",
+        "sub s",      "#LIBRARYSTART1", "#ENDCODE",     "'target COM3", "; semi",
+    };
+    const std::string blockEnd = "'-------------------------- End of Generated Commands";
+    std::mt19937 random(7);
+    for (int n = 0; n < 1000; ++n) {
+        std::vector<std::string> source;
+        for (const char* option : options)
+            if (random() % 3 == 0) source.push_back(option);
+        for (unsigned count = random() % 12 + 1; count > 0; --count) source.push_back(lines[random() % std::size(lines)]);
+        std::vector<std::string> withBlock = {"#PIOSTART", "nop", "#PIOEND"};
+        withBlock.insert(withBlock.end(), source.begin(), source.end());
+
+        Reading alone(source), after(withBlock);
+        const std::string output = after.output();
+        const std::size_t end = output.find("\r\n", output.find(blockEnd));
+        ASSERT_NE(end, std::string::npos) << n;
+        EXPECT_EQ(output.substr(end + 2), alone.output()) << n;
+        EXPECT_EQ(after.status, alone.status) << n;
+    }
 }
 
 }  // namespace
