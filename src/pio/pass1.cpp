@@ -3,9 +3,9 @@
 #include "core/text.h"
 #include "pio/directives.h"
 #include "pio/encoder.h"
-#include "pio/readings.h"
 #include "pio/layout.h"
 #include "pio/operands.h"
+#include "pio/readings.h"
 #include "pio/values.h"
 
 namespace corvane {

@@ -20,6 +20,28 @@ std::int32_t nextAddressOf(const PioAssembler& assembler) {
     return static_cast<std::int32_t>(assembler.nextAddress[assembler.pio]);
 }
 
+// In the order of the machines, and of the labels as pass 1 met them.
+void reportLabelsNotReached(PioContext& context) {
+    for (const auto& block : context.assembler.machines)
+        for (const PioMachine& machine : block) {
+            std::unordered_set<std::string> reported;
+            for (const PioLabel& label : machine.labels)
+                if (!machine.labelsReached.contains(label.name) && reported.insert(label.name).second)
+                    reportPioError(context, "GEN",
+                                   "label moved between the readings: at " + addressText(label.address) +
+                                       " in the first, not there in the second",
+                                   withoutColon(label.name), 0);
+        }
+}
+
+// A define of pass 1 whose line the second reading left out: a value read from it came
+// from a line that is not there.
+void reportDefinesNotReached(PioContext& context) {
+    for (const auto& [key, rows] : context.assembler.defines)
+        for (const PioDefine& define : rows)
+            if (!define.reached) reportPioError(context, "GEN", "name defined in the first reading only", define.name, 0);
+}
+
 }  // namespace
 
 void recordLabel(PioAssembler& assembler, const std::string& name) {
@@ -50,31 +72,6 @@ bool placeLabel(PioContext& context, const std::string& sourceLine, const std::s
                   withoutColon(name));
     return false;
 }
-
-namespace {
-
-// In the order of the machines, and of the labels as pass 1 met them.
-void reportLabelsNotReached(PioContext& context) {
-    for (const auto& block : context.assembler.machines)
-        for (const PioMachine& machine : block) {
-            std::unordered_set<std::string> reported;
-            for (const PioLabel& label : machine.labels)
-                if (!machine.labelsReached.contains(label.name) && reported.insert(label.name).second)
-                    reportPioError(context, "GEN",
-                                   "label moved between the readings: at " + addressText(label.address) +
-                                       " in the first, not there in the second",
-                                   withoutColon(label.name), 0);
-        }
-}
-
-// A value read from such a define came from a line that the second reading left out.
-void reportDefinesNotReached(PioContext& context) {
-    for (const auto& [key, rows] : context.assembler.defines)
-        for (const PioDefine& define : rows)
-            if (!define.reached) reportPioError(context, "GEN", "name defined in the first reading only", define.name, 0);
-}
-
-}  // namespace
 
 void reportFirstReadingOnly(PioContext& context) {
     reportLabelsNotReached(context);
