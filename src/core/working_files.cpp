@@ -42,9 +42,9 @@ const ReadFile* readFileAt(const WorkingFiles& working, FileSystem& files, const
 std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileSystem& files,
                                               const std::string& dataFolder, const std::string& name) {
     const std::string path = dataFolder + name;
-    if (const ReadFile* read = readFileAt(working, files, path)) reportFatal("Failed to created file " + path + "\r\n" + read->what);
-    std::unique_ptr<AppendFile> file = files.createFile(path);
-    if (!file) reportFatal("Failed to created file " + path);
+    const ReadFile* read = readFileAt(working, files, path);
+    std::unique_ptr<AppendFile> file = read ? nullptr : files.createFile(path);
+    if (!file) reportFatal("Failed to created file " + path + (read ? "\r\n" + read->what : std::string()));
     return file;
 }
 
