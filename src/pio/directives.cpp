@@ -2,9 +2,9 @@
 
 #include "pio/encoder.h"
 #include "pio/errors.h"
-#include "pio/readings.h"
 #include "pio/layout.h"
 #include "pio/operands.h"
+#include "pio/readings.h"
 #include "pio/register_display.h"
 #include "pio/registers.h"
 #include "pio/values.h"

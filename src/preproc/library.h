@@ -7,8 +7,8 @@ namespace corvane {
 
 struct Run;
 
-// The library section being read and the library being loaded; never reset, not even
-// when the reading starts over.
+// The library section being read and the library being loaded, in the current reading:
+// a new reading starts with neither.
 struct LibraryState {
     int librarySection = 0;  // 0 outside; 1, 2, 3 after #LIBRARYSTART, 1, 2
     int libraryLoad = 0;     // 0 none; 1, 2, 3 after #LIBRARYLOAD, 1, 2; never back to 0

@@ -3,14 +3,20 @@
 #include "core/text.h"
 #include "pio/commands.h"
 #include "pio/errors.h"
-#include "pio/readings.h"
 #include "pio/operands.h"
 #include "pio/pass1.h"
+#include "pio/readings.h"
 #include "preproc/conditionals.h"
 #include "preproc/run.h"
 #include "preproc/writer.h"
 
 namespace corvane {
+namespace {
+
+// A block still open where another starts or the source ends.
+constexpr const char* unclosedBlock = "#PIOSTART without #PIOEND";
+
+}  // namespace
 
 bool takeForeignCodeLine(Run& run) {
     PioAssembler& assembler = run.pio;
@@ -38,7 +44,7 @@ void handlePioBlockLine(Run& run) {
         // The open block's words are thrown away by the new start: an error, not a silent loss.
         if (assembler.inBlock && run.reading.inSecondPass) {
             PioContext context = pioContext(run);
-            rejectPioLine(context, run.lineText, "GEN", "#PIOSTART without #PIOEND", assembler.pioProgramName);
+            rejectPioLine(context, run.lineText, "GEN", unclosedBlock, assembler.pioProgramName);
         }
         openPioBlock(assembler, run.reading.inSecondPass);
         run.lineText.clear();
@@ -71,7 +77,7 @@ bool dispatchPioLine(Run& run) {
 void reportPioReadingEnd(Run& run) {
     if (!run.reading.inSecondPass) return;
     PioContext context = pioContext(run);
-    if (run.pio.inBlock) reportPioError(context, "GEN", "#PIOSTART without #PIOEND", run.pio.pioProgramName, 0);
+    if (run.pio.inBlock) reportPioError(context, "GEN", unclosedBlock, run.pio.pioProgramName, 0);
     reportFirstReadingOnly(context);
 }
 
