@@ -11,7 +11,7 @@ struct Run;
 // a new reading starts with neither.
 struct LibraryState {
     int librarySection = 0;  // 0 outside; 1, 2, 3 after #LIBRARYSTART, 1, 2
-    int libraryLoad = 0;     // 0 none; 1, 2, 3 after #LIBRARYLOAD, 1, 2; never back to 0
+    int libraryLoad = 0;     // 0 none; 1, 2, 3 after #LIBRARYLOAD, 1, 2; not back to 0 in a reading
     bool saveLibraryFile = false;  // a named #LIBRARYLOAD waits for its #LIBRARYEND
     std::string libraryFilePath;   // in the start folder
     std::string libraryText;       // the loaded lines for the file, each ending in CR LF
