@@ -8,6 +8,7 @@
 
 #include "core/text.h"
 #include "driver/run_once.h"
+#include "pio/errors.h"
 #include "platform/recording/recording.h"
 
 namespace corvane {
@@ -43,12 +44,13 @@ struct Reading {
     std::vector<std::string> errorMessages() {
         std::vector<std::string> messages;
         bool next = false;
-        forEachCrLfLine(recording.files.files["/host/DATA/PasmErrors.txt"], [&](std::string_view line) {
+        forEachCrLfLine(errorFile(), [&](std::string_view line) {
             if (next) messages.emplace_back(withoutOuterSpaces(line));
             next = line.find("ERROR THIS LINE") != std::string_view::npos;
         });
         return messages;
     }
+    std::string errorFile() { return recording.files.files["/host/DATA/PasmErrors.txt"]; }
 
     std::string output() { return recording.files.files["/src/prog_x.bas"]; }
 
@@ -56,12 +58,42 @@ struct Reading {
     int status = 0;
 };
 
+// An error as the report holds it: its family decides the shape of its block.
+struct Error {
+    const char* family;
+    std::string message;
+    std::string value;
+    int mode = 0;  // 1 for an unresolved jump label
+};
+
+std::string blockOf(const Error& error) {
+    std::string text;
+    for (const std::string& line : pioErrorBlock(error.family, error.message, error.value, error.mode))
+        text += line + "\r\n";
+    return text;
+}
+
 struct Case {
     const char* name;
     std::vector<std::string> source;
     std::vector<std::string> program;
-    std::vector<std::string> errors;
+    std::vector<Error> errors;
 };
+
+Error gen(const std::string& message, const std::string& value) { return {"GEN", message, value}; }
+
+// The error blocks of a report, from each marker line to its closing rule, without the
+// source lines and listings around them.
+std::string errorBlocksOf(const std::string& report) {
+    std::string blocks;
+    bool inBlock = false;
+    forEachCrLfLine(report, [&](std::string_view line) {
+        inBlock = inBlock || line.find("ERROR THIS LINE") != std::string_view::npos;
+        if (inBlock) blocks += std::string(line) + "\r\n";
+        if (line.starts_with("       ---")) inBlock = false;
+    });
+    return blocks;
+}
 
 const std::string setPins = "PIO PROGRAM LINE 0,&h00,&hE001";
 
@@ -87,7 +119,7 @@ const Case cases[] = {
     {"open PIO block at the end",
      {"print 1", "#PIOSTART", "set pins 1", "#PIOEND", "print 2", "#PIOSTART", "nop"},
      {"print 1", setPins, "print 2"},
-     {"#PIOSTART without #PIOEND ()"}},
+     {gen("#PIOSTART without #PIOEND", "")}},
     {"restart inside an inactive level", {"#IFDEF NOPE", "#ESP_CLIPBOARD", "#ENDIF", "print 1"}, {"print 1"}, {}},
     {"restart inside a block comment", {"/*", "#ESP_CLIPBOARD", "*/", "print 1"}, {"print 1"}, {}},
 
@@ -95,20 +127,20 @@ const Case cases[] = {
     {"a line active in the second reading only",
      {"#PIOSTART", "#IFDEF X", "nop", "#ENDIF", "loop:", "jmp loop", "#PIOEND", "#DEFINE X"},
      {"PIO PROGRAM LINE 0,&h00,&hA042", "PIO PROGRAM LINE 0,&h01,&h0000"},
-     {"label moved between the readings: at &h00 in the first, at &h01 in the second (loop)"}},
+     {gen("label moved between the readings: at &h00 in the first, at &h01 in the second", "loop")}},
     {"a label left out of the second reading",
      {"#PIOSTART", "jmp loop", "#IFNDEF X", "loop:", "nop", "#ENDIF", "#PIOEND", "#DEFINE X"},
      {"PIO PROGRAM LINE 0,&h00,&h0001"},
-     {"label moved between the readings: at &h01 in the first, not there in the second (loop)"}},
+     {gen("label moved between the readings: at &h01 in the first, not there in the second", "loop")}},
     {"a label of the second reading only",
      {"#PIOSTART", "#IFDEF X", "loop:", "#ENDIF", "jmp loop", "#PIOEND", "#DEFINE X"},
      {"PIO PROGRAM LINE 0,&h00,&h0000"},
-     {"label moved between the readings: not there in the first, at &h00 in the second (loop)",
-      "label not resolved loop"}},
+     {gen("label moved between the readings: not there in the first, at &h00 in the second", "loop"),
+      {"JMP", "label not resolved", "loop", 1}}},
     {"a library section kept from #NOLIBRARY on",
      {"#PIOSTART", "#LIBRARYSTART", "nop", "#LIBRARYEND", "loop:", "jmp loop", "#PIOEND", "#NOLIBRARY"},
      {"PIO PROGRAM LINE 0,&h00,&hA042", "PIO PROGRAM LINE 0,&h01,&h0000"},
-     {"label moved between the readings: at &h00 in the first, at &h01 in the second (loop)"}},
+     {gen("label moved between the readings: at &h00 in the first, at &h01 in the second", "loop")}},
     {"lines after .decode count in neither reading",
      {"#PIOSTART", ".decode &hA042", "nop", "early:", "nop", "#PIOEND", "#PIOSTART", "loop:", "jmp loop", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h00,&h0000"},
@@ -121,17 +153,17 @@ const Case cases[] = {
     {"a define left out of the second reading",
      {"#PIOSTART", "#IFNDEF X", ".define N 5", "#ENDIF", "set x, N", "#PIOEND", "#DEFINE X"},
      {"PIO PROGRAM LINE 0,&h00,&hE025"},
-     {"name defined in the first reading only (n)"}},
+     {gen("name defined in the first reading only", "n")}},
 
     // Labels defined twice.
     {"a label twice in one block",
      {"#PIOSTART", "loop:", "nop", "loop:", "jmp loop", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h00,&hA042", "PIO PROGRAM LINE 0,&h01,&h0000"},
-     {"label defined twice, first at &h00 (loop)"}},
+     {gen("label defined twice, first at &h00", "loop")}},
     {"a label in two blocks on one machine",
      {"#PIOSTART", "top:", "nop", "#PIOEND", "#PIOSTART", "top:", "jmp top", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h00,&hA042", "PIO PROGRAM LINE 0,&h01,&h0000"},
-     {"label defined twice, first at &h00 (top)"}},
+     {gen("label defined twice, first at &h00", "top")}},
     {"one name on two machines",
      {"#PIOSTART", "top:", "jmp top", "#PIOEND", "#PIOSTART", ".sm 1", "top:", "jmp top", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h00,&h0000", "PIO PROGRAM LINE 0,&h01,&h0001"},
@@ -141,20 +173,22 @@ const Case cases[] = {
     {"an instruction past address 31",
      {"#PIOSTART", ".origin 30", "nop", "nop", "set pins 1", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h1E,&hA042", "PIO PROGRAM LINE 0,&h1F,&hA042"},
-     {"instruction address out of range 0-31 (32)"}},
+     {gen("instruction address out of range 0-31", "32")}},
 
     // A block started again before its end.
     {"#PIOSTART inside an open block",
      {"#PIOSTART", ".program first", "set pins 1", "#PIOSTART", "nop", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h01,&hA042"},
-     {"#PIOSTART without #PIOEND (first)"}},
+     {gen("#PIOSTART without #PIOEND", "first")}},
 };
 
 TEST(Readings, EverySourceOfTheTableGivesItsSoundResult) {
     for (const Case& c : cases) {
         Reading run(c.source);
         EXPECT_EQ(run.programLines(), c.program) << c.name;
-        EXPECT_EQ(run.errorMessages(), c.errors) << c.name;
+        std::string blocks;
+        for (const Error& error : c.errors) blocks += blockOf(error);
+        EXPECT_EQ(errorBlocksOf(run.errorFile()), blocks) << c.name;
         EXPECT_EQ(run.status, c.errors.empty() ? 0 : 2) << c.name;
     }
 }
