@@ -12,9 +12,7 @@ namespace {
 
 // Padded with "0" to the width; a longer text keeps only its first digits.
 std::string fixedHex(std::int64_t value, std::size_t width) {
-    std::string text = upperHex(static_cast<std::uint64_t>(value));
-    if (text.size() < width) text.insert(0, width - text.size(), '0');
-    return text.substr(0, width);
+    return paddedHex(static_cast<std::uint64_t>(value), width).substr(0, width);
 }
 
 std::string dec(std::int64_t value) { return std::to_string(value); }

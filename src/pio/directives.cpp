@@ -282,25 +282,29 @@ PioLineResult assembleUnmatchedLine(PioContext& context, const PioLine& line, co
     return {PioLineKind::Done};
 }
 
+// The row of a table that the first word names, if any.
+template <typename Directive, std::size_t count>
+const Directive* findDirective(const Directive (&table)[count], std::string_view first) {
+    for (const Directive& directive : table)
+        if (first == directive.name) return &directive;
+    return nullptr;
+}
+
 PioLineResult assembleDirectiveLine(PioContext& context, PioLine& line, const std::string& text,
                                     const std::string& first) {
     if (std::optional<LayoutKind> layout = layoutKindOf(first)) return {followLayout(context, line, first, *layout)};
-    for (const NamedDirective& directive : namedDirectives)
-        if (first == directive.name) return {directive.handle(context, line)};
-    for (const RegisterDirective& directive : registerDirectives)
-        if (first == directive.name) return {setRegisterField(context, line, directive)};
+    if (const NamedDirective* directive = findDirective(namedDirectives, first))
+        return {directive->handle(context, line)};
+    if (const RegisterDirective* directive = findDirective(registerDirectives, first))
+        return {setRegisterField(context, line, *directive)};
     return assembleUnmatchedLine(context, line, text, first);
 }
 
 }  // namespace
 
 bool isDirectiveWord(std::string_view first) {
-    if (layoutKindOf(first) || first == ".define" || first == langOptions) return true;
-    for (const NamedDirective& directive : namedDirectives)
-        if (first == directive.name) return true;
-    for (const RegisterDirective& directive : registerDirectives)
-        if (first == directive.name) return true;
-    return false;
+    return layoutKindOf(first) || first == ".define" || first == langOptions ||
+           findDirective(namedDirectives, first) || findDirective(registerDirectives, first);
 }
 
 PioLineResult assemblePioLine(PioContext& context, const std::string& line) {

@@ -242,6 +242,12 @@ std::string upperHex(std::uint64_t value) {
     return text;
 }
 
+std::string paddedHex(std::uint64_t value, std::size_t width) {
+    std::string text = upperHex(value);
+    if (text.size() < width) text.insert(0, width - text.size(), '0');
+    return text;
+}
+
 std::string pioProgramNameOf(std::string_view line) {
     const std::string spaced = tabsAsSpaces(line);
     std::string_view rest = withoutLeadingSpaces(spaced);

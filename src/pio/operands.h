@@ -57,6 +57,8 @@ bool isPlainNumber(std::string_view text);
 
 // Upper-case hexadecimal without leading zeros ("0" for zero).
 std::string upperHex(std::uint64_t value);
+// The same, padded with "0" to at least the width.
+std::string paddedHex(std::uint64_t value, std::size_t width);
 
 // The name of a .program line: the text after the directive word, trimmed, then cut
 // before its first "'", after that before its first ";" and then before its first "//".

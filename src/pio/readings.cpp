@@ -9,10 +9,7 @@ namespace corvane {
 namespace {
 
 // An address as the listing shows it: "&h" and two hexadecimal digits.
-std::string addressText(std::int64_t address) {
-    std::string digits = upperHex(static_cast<std::uint64_t>(address));
-    return "&h" + std::string(digits.size() < 2 ? 2 - digits.size() : 0, '0') + digits;
-}
+std::string addressText(std::int64_t address) { return "&h" + paddedHex(static_cast<std::uint64_t>(address), 2); }
 
 std::string withoutColon(const std::string& name) { return name.substr(0, name.size() - 1); }
 
