@@ -14,4 +14,9 @@ struct FatalStop {
 
 [[noreturn]] inline void reportFatal(std::string message) { throw FatalStop{std::move(message)}; }
 
+// The system's reason for a failure, as one more line of a report, when it knows one.
+inline std::string withReason(const std::string& reason) { return reason.empty() ? reason : "\r\n" + reason; }
+// The same for a report whose lines each end in CR LF.
+inline std::string reasonLine(const std::string& reason) { return reason.empty() ? reason : reason + "\r\n"; }
+
 }  // namespace corvane

@@ -134,13 +134,21 @@ std::string dropLastCharacters(std::string_view text, std::size_t n) {
 
 // A plain loop finds the line end: find_first_of would call memchr on the two line end
 // characters for every character of the line.
-bool nextLine(std::string_view text, std::size_t& pos, std::string& line) {
-    if (pos >= text.size()) return false;
+std::string_view lineAt(std::string_view text, std::size_t& pos) {
     std::size_t end = pos;
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
-    line.assign(text, pos, end - pos);
+    std::string_view line = text.substr(pos, end - pos);
     bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
     pos = end < text.size() ? end + (crLf ? 2 : 1) : end;
+    return line;
+}
+
+// The room for CR LF spares a long line a second copy when its line end is added.
+bool nextLine(std::string_view text, std::size_t& pos, std::string& line) {
+    if (pos >= text.size()) return false;
+    std::string_view next = lineAt(text, pos);
+    if (line.capacity() < next.size() + 2) line.reserve(next.size() + 2);
+    line.assign(next);
     return true;
 }
 

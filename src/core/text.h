@@ -39,8 +39,11 @@ std::string paddedTo(std::string text, std::size_t width);
 // The text with its last n characters removed (all of it when it has fewer).
 std::string dropLastCharacters(std::string_view text, std::size_t n);
 
-// Reads the next line from text at pos; a line ends at CR, LF or CR LF, which are not
-// part of it. False at the end; a line end at the very end starts no further line.
+// The line at pos, which must be inside the text; a line ends at CR, LF or CR LF, which
+// are not part of it, and pos moves past its end.
+std::string_view lineAt(std::string_view text, std::size_t& pos);
+// Reads the next line from text at pos into line, with room for a line end to be added;
+// false at the end. A line end at the very end starts no further line.
 bool nextLine(std::string_view text, std::size_t& pos, std::string& line);
 
 // The text without a UTF-8 byte-order mark at its start.

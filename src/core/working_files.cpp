@@ -9,6 +9,19 @@ void appendLine(AppendFile* file, std::string_view text) {
     if (file) file->append(std::string(text) + "\r\n");
 }
 
+std::string creationFailure(const std::string& path, const std::string& reason) {
+    return "Failed to created file " + path + withReason(reason);
+}
+
+// Closes the file, when it is open; the report when it could not be put in place.
+std::optional<std::string> closeWorkingFile(std::unique_ptr<AppendFile>& file, const std::string& path) {
+    if (!file) return std::nullopt;
+    std::optional<std::string> failure = file->close();
+    file.reset();
+    if (!failure) return std::nullopt;
+    return creationFailure(path, *failure);
+}
+
 }  // namespace
 
 void writeErrorLine(ErrorFile& errorFile, std::string_view text) { appendLine(errorFile.file.get(), text); }
@@ -42,10 +55,22 @@ const ReadFile* readFileAt(const WorkingFiles& working, FileSystem& files, const
 std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileSystem& files,
                                               const std::string& dataFolder, const std::string& name) {
     const std::string path = dataFolder + name;
-    const ReadFile* read = readFileAt(working, files, path);
-    std::unique_ptr<AppendFile> file = read ? nullptr : files.createFile(path);
-    if (!file) reportFatal("Failed to created file " + path + (read ? "\r\n" + read->what : std::string()));
-    return file;
+    if (const ReadFile* read = readFileAt(working, files, path)) reportFatal(creationFailure(path, read->what));
+    CreatedFile created = files.createFile(path);
+    if (!created.file) reportFatal(creationFailure(path, created.failure));
+    return std::move(created.file);
+}
+
+std::optional<std::string> closeWorkingFiles(WorkingFiles& working, const std::string& dataFolder) {
+    std::optional<std::string> first;
+    auto close = [&](std::unique_ptr<AppendFile>& file, const char* name) {
+        std::optional<std::string> failure = closeWorkingFile(file, dataFolder + name);
+        if (!first) first = failure;
+    };
+    close(working.lineMap.file, lineMapName);
+    close(working.errorFile.file, errorFileName);
+    close(working.debugLog.file, debugLogName);
+    return first;
 }
 
 }  // namespace corvane

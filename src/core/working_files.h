@@ -1,10 +1,12 @@
 // The working files in the data folder: the line map, the error file and the debug log,
-// each a small sink. Every write reaches its file before the call returns; a sink whose
-// file is not open (not yet, or no longer) drops what it is given.
+// each a small sink. Each is built by its run and put in place whole when it is closed,
+// so that two runs at once never mix their entries; a sink whose file is not open (not
+// yet, or no longer) drops what it is given.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,10 @@
 #include "platform/platform.h"
 
 namespace corvane {
+
+constexpr const char* lineMapName = "lineno.txt";
+constexpr const char* errorFileName = "PasmErrors.txt";
+constexpr const char* debugLogName = "Corvane.txt";
 
 // PasmErrors.txt: the PIO error blocks and the check report.
 struct ErrorFile {
@@ -56,9 +62,12 @@ void addLineMapEntry(LineMap& lineMap, std::int64_t lineNumber);
 // Empties the map when the reading starts over.
 void clearLineMap(LineMap& lineMap);
 
-// Creates or truncates dataFolder + name, or ends the run; so does a name under which
-// stands a file the run reads, before it is truncated.
+// Starts dataFolder + name afresh, or ends the run; so does a name under which stands a
+// file the run reads.
 std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileSystem& files,
                                               const std::string& dataFolder, const std::string& name);
+// Puts the open working files in place; the fatal report's text for the first one that
+// could not be written whole, if any (its old file then stays as it was).
+std::optional<std::string> closeWorkingFiles(WorkingFiles& working, const std::string& dataFolder);
 
 }  // namespace corvane

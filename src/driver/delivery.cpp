@@ -161,9 +161,11 @@ void sendToInterpreterWindow(Run& run) {
 
 void deliverResult(Run& run) {
     RunState& state = run.state;
-    if (!run.platform.files.replaceFile(state.outputPath, state.outputText))
-        reportFatal(" cant open " + state.outputPath);
-    run.files.lineMap.file.reset();
+    if (std::optional<std::string> failure = run.platform.files.replaceFile(state.outputPath, state.outputText))
+        reportFatal(" cant open " + state.outputPath + withReason(*failure));
+    // Before anything is started: a target reads the line map, and a file that could not
+    // be written whole is reported while nothing has happened yet.
+    if (std::optional<std::string> failure = closeWorkingFiles(run.files, state.dataFolder)) reportFatal(*failure);
 
     if (run.directives.winBasic) {
         if (state.tillerMode) {

@@ -4,6 +4,7 @@
 // and either the console alone (CORVANE_UI=console) or the windows and the desktop of
 // the X display with the console behind them.
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <string_view>
 
@@ -13,14 +14,13 @@
 #include "platform/posix/posix.h"
 #include "platform/x11/x11_desktop.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runWithPlatform(const std::vector<std::string>& args) {
     using namespace corvane;
-    keepLargeBlocksMapped();
     PosixFileSystem files;
     PosixProcesses processes;
     ConsoleUserInterface console(std::cout, std::cerr);
-    std::vector<std::string> args(argv + 1, argv + argc);
-
     const char* choice = std::getenv("CORVANE_UI");
     if (choice != nullptr && std::string_view(choice) == "console") {
         ConsoleDesktop desktop;
@@ -32,4 +32,21 @@ int main(int argc, char** argv) {
     X11Desktop desktop;
     Platform platform{files, processes, ui, console, desktop};
     return runOnce(platform, args);
+}
+
+}  // namespace
+
+// The run reports its own failures; what could still escape it (while a report is
+// shown, or before the run exists) ends here with a line on standard error.
+int main(int argc, char** argv) {
+    corvane::keepLargeBlocksMapped();
+    corvane::removeTemporariesOnSignals();
+    try {
+        return runWithPlatform(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const std::exception& error) {
+        std::cerr << "Corvane: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "Corvane: an unexpected failure ended the run\n";
+    }
+    return 1;
 }

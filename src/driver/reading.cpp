@@ -15,11 +15,13 @@ void closeSource(ReadingState& reading) {
 
 bool sourceAtEnd(const ReadingState& reading) { return reading.sourcePos >= reading.sourceText.size(); }
 
-// The next reading starts at line 1; an unreadable source makes it empty.
+// Every reading reads the text the first one read, behind its byte-order mark: a source
+// changed, renamed or removed meanwhile cannot give the second reading another text.
 void readAgainFromTheStart(Run& run) {
-    run.reading.restartRequested = false;
-    openSource(run);
-    run.reading.lineNumber = 0;
+    ReadingState& reading = run.reading;
+    reading.restartRequested = false;
+    reading.sourcePos = reading.sourceText.size() - withoutByteOrderMark(reading.sourceText).size();
+    reading.lineNumber = 0;
 }
 
 // The second reading stops at the #ENDCODE that ended the first one, if any.
@@ -36,19 +38,18 @@ bool startSecondReadingIfPending(Run& run) {
 
 }  // namespace
 
-// The text of the reading before goes first, and the new one is kept as it was read,
-// the reading starting behind a byte-order mark: no copy of the source is ever made.
-bool openSource(Run& run) {
+// The source is read once, and kept as it was read for every reading of the run.
+std::optional<std::string> openSource(Run& run) {
     ReadingState& reading = run.reading;
     closeSource(reading);
-    std::optional<std::string> text = run.platform.files.readFile(run.state.sourcePath);
-    if (!text) return false;
-    reading.sourceText = std::move(*text);
-    reading.sourcePos = reading.sourceText.size() - withoutByteOrderMark(reading.sourceText).size();
+    FileContent content = run.platform.files.readFile(run.state.sourcePath);
+    if (!content.read) return content.failure;
+    reading.sourceText = std::move(content.bytes);
+    readAgainFromTheStart(run);
     // The output of a reading is seldom longer than twice its source: room for that at
     // once spares the copies of a growing text, and pages never written cost no memory.
     run.state.outputText.reserve(2 * reading.sourceText.size());
-    return true;
+    return std::nullopt;
 }
 
 void readSource(Run& run) {

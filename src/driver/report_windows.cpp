@@ -62,25 +62,24 @@ void showPioCheckWindow(Run& run) {
     DisplaySize display = primaryDisplaySize(run.platform);
     int width = display.width < 1024 ? display.width : 1024;
     int height = display.height - 120;
-    std::string path = run.state.dataFolder + "PasmErrors.txt";
-    std::optional<std::string> report = run.platform.files.readFile(path);
-    if (!report) reportFatal("Failed to read file " + path);
+    std::string path = run.state.dataFolder + errorFileName;
+    FileContent report = run.platform.files.readFile(path);
+    if (!report.read) reportFatal("Failed to read file " + path + withReason(report.failure));
 
     TextView view{.x = 3, .y = 25, .width = width - 8, .height = height - 30, .pointSize = 11,
-                  .background = Rgb{255, 255, 207}, .wrap = false, .lines = linesOf(*report)};
+                  .background = Rgb{255, 255, 207}, .wrap = false, .lines = linesOf(report.bytes)};
     ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width), view}};
     showReport(run.platform, window);
     run.state.pioErrorCount = 0;
 }
 
 void showDebugLogWindow(Run& run) {
-    run.files.debugLog.file.reset();
-    std::string path = run.state.dataFolder + "Corvane.txt";
-    std::optional<std::string> log = run.platform.files.readFile(path);
-    if (!log) reportFatal("Failed to created file " + path);
+    std::string path = run.state.dataFolder + debugLogName;
+    FileContent log = run.platform.files.readFile(path);
+    if (!log.read) reportFatal("Failed to created file " + path + withReason(log.failure));
 
     std::vector<std::string> lines{"Corvane version " + run.state.versionText, path + " Opened"};
-    for (std::string& line : linesOf(*log)) lines.push_back(std::move(line));
+    for (std::string& line : linesOf(log.bytes)) lines.push_back(std::move(line));
     TextView view{.x = 3, .y = 10, .width = 980, .height = 760, .pointSize = 10, .background = std::nullopt,
                   .wrap = true, .lines = std::move(lines)};
     showReport(run.platform, {WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {view}});

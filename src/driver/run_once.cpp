@@ -1,5 +1,8 @@
 #include "driver/run_once.h"
 
+#include <exception>
+#include <new>
+
 #include "core/fatal.h"
 #include "driver/delivery.h"
 #include "driver/paths.h"
@@ -30,7 +33,7 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     if (args.size() != 3) reportFatal("Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args));
     RunState& state = run.state;
     state.sourcePath = args[0];
-    state.hostFolder = args[1];
+    state.hostFolder = args[1].empty() ? args[1] : withTrailingSeparator(args[1]);
     resolveRunPaths(run);
 
     std::optional<RunMode> mode = parseRunMode(args[2]);
@@ -42,9 +45,9 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     state.targetProgram = state.hostFolder + (state.tillerMode ? "Tiller" : "Halyard");
 }
 
-[[noreturn]] void reportMissingSource(Run& run) {
+[[noreturn]] void reportMissingSource(Run& run, const std::string& reason) {
     reportFatal("The passed Halyard .bas file cannot be opened\r\nFile Not FOUND :" + run.state.sourcePath +
-                    "\r\nCheck that the Halyard Action menu is passing the correct parameters\r\n");
+                "\r\nCheck that the Halyard Action menu is passing the correct parameters\r\n" + reasonLine(reason));
 }
 
 // The source and the files it includes, which no working file may be.
@@ -59,8 +62,8 @@ void noteFilesRead(Run& run) {
 void createWorkingFiles(Run& run) {
     FileSystem& files = run.platform.files;
     const std::string& folder = run.state.dataFolder;
-    if (run.state.tillerMode) run.files.lineMap.file = createWorkingFile(run.files, files, folder, "lineno.txt");
-    run.files.errorFile.file = createWorkingFile(run.files, files, folder, "PasmErrors.txt");
+    if (run.state.tillerMode) run.files.lineMap.file = createWorkingFile(run.files, files, folder, lineMapName);
+    run.files.errorFile.file = createWorkingFile(run.files, files, folder, errorFileName);
 }
 
 // Returns the number of PIO lines reported in error.
@@ -68,32 +71,54 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     takeParameters(run, args);
     // The source is read before the working files are made, so that none of them is made
     // over a file the run reads; a source that cannot be read is reported after them.
-    const bool sourceRead = openSource(run);
-    if (sourceRead) noteFilesRead(run);
+    const std::optional<std::string> sourceFailure = openSource(run);
+    if (!sourceFailure) noteFilesRead(run);
     createWorkingFiles(run);
-    if (!sourceRead) reportMissingSource(run);
+    if (sourceFailure) reportMissingSource(run, *sourceFailure);
     readSource(run);
     reportPioReadingEnd(run);
     applyReplaceRules(run);
     deliverResult(run);
     std::int64_t errorsReported = run.state.pioErrorCount;
-    if (run.state.pioErrorCount > 0 || run.state.pioCheckMode) {
-        run.files.errorFile.file.reset();
-        showPioCheckWindow(run);
-    }
+    if (run.state.pioErrorCount > 0 || run.state.pioCheckMode) showPioCheckWindow(run);
     if (run.directives.debugLog) showDebugLogWindow(run);
     return errorsReported;
 }
 
 }  // namespace
 
+namespace {
+
+// The working files keep what the run wrote before it stopped, as they would have had it
+// been written straight into them; the report comes after.
+int endWithFatalReport(Run& run, const std::string& message) {
+    closeWorkingFiles(run.files, run.state.dataFolder);
+    showFatalReport(run, message);
+    return 1;
+}
+
+// Gives back the run's largest texts, so that the report of an exhausted memory can be shown.
+void releaseRunTexts(Run& run) {
+    std::string().swap(run.state.outputText);
+    std::string().swap(run.reading.sourceText);
+    std::string().swap(run.lineText);
+}
+
+}  // namespace
+
+// Nothing the run throws goes further: a fatal stop, an exhausted memory or any other
+// failure ends in the fatal report and status 1.
 int runOnce(Platform& platform, const std::vector<std::string>& args) {
     Run run(platform);
     try {
         return runPhases(run, args) > 0 ? 2 : 0;
     } catch (const FatalStop& stop) {
-        showFatalReport(run, stop.message);
-        return 1;
+        return endWithFatalReport(run, stop.message);
+    } catch (const std::bad_alloc&) {
+        releaseRunTexts(run);
+        return endWithFatalReport(run, "Out of memory");
+    } catch (const std::exception& error) {
+        return endWithFatalReport(run, error.what());
     }
 }
 

@@ -11,12 +11,30 @@
 
 namespace corvane {
 
-// A file opened for appending; every call reaches the file before it returns.
+// A file that one run builds: what is appended goes to a temporary beside the file, and
+// close() puts it in place whole, so that a reader sees one run's complete file, never a
+// part or a mix of two runs. Dropped without close(), it leaves the old file as it was.
 class AppendFile {
 public:
     virtual ~AppendFile() = default;
-    virtual void append(const std::string& bytes) = 0;  // failures are ignored
-    virtual void truncate() = 0;                        // next append writes at offset 0
+    virtual void append(const std::string& bytes) = 0;  // a failure is kept for close()
+    virtual void truncate() = 0;                        // drops what was appended so far
+    // Puts the file in place; the reason when it could not be written whole.
+    virtual std::optional<std::string> close() = 0;
+};
+
+// A file made by createFile, or why it could not be made.
+struct CreatedFile {
+    std::unique_ptr<AppendFile> file;
+    std::string failure;
+};
+
+// What readFile found: the whole content of a regular file, or why there is none. The
+// reason is empty when nothing of that name exists, which the reports already say.
+struct FileContent {
+    bool read = false;
+    std::string bytes;
+    std::string failure;
 };
 
 struct EntryInfo {
@@ -33,17 +51,21 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// The files a run reaches. A name that is a symbolic link is written through: the file
+// it names is replaced, beside itself, and keeps its permission bits.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Creates or truncates; null when the file cannot be created (a folder, a missing
-    // parent folder, no permission).
-    virtual std::unique_ptr<AppendFile> createFile(const std::string& path) = 0;
+    // Starts a file that replaces the one at the path when it is closed; fails when the
+    // path is a folder or another kind of file, an existing file is read-only, or the
+    // folder is missing or cannot be written.
+    virtual CreatedFile createFile(const std::string& path) = 0;
     // Writes the whole file or nothing: an earlier file of that name stays as it was
-    // when the write fails.
-    virtual bool replaceFile(const std::string& path, const std::string& bytes) = 0;
-    // The whole content; none for a missing entry, a folder or an unreadable file.
-    virtual std::optional<std::string> readFile(const std::string& path) = 0;
+    // when the write fails. The reason of a failure, none when it is written.
+    virtual std::optional<std::string> replaceFile(const std::string& path, const std::string& bytes) = 0;
+    // Reads regular files only: a folder, a device, a FIFO or a socket is not read, and
+    // looking at one does not block.
+    virtual FileContent readFile(const std::string& path) = 0;
     virtual EntryInfo entryInfo(const std::string& path) = 0;
     // None when nothing of that name exists.
     virtual std::optional<FileIdentity> identityOf(const std::string& path) = 0;

@@ -47,8 +47,9 @@ void runGenerator(Run& run, const GeneratorRun& generator) {
         return;
     }
     files.removeFile(generated);
-    if (!files.replaceFile(arrays.arrayConfigPath, generator.configText)) {
-        arrays.failedGenerations[generated] = "The configuration " + arrays.arrayConfigPath + " cannot be written";
+    if (std::optional<std::string> failure = files.replaceFile(arrays.arrayConfigPath, generator.configText)) {
+        arrays.failedGenerations[generated] =
+            "The configuration " + arrays.arrayConfigPath + " cannot be written: " + *failure;
         return;
     }
     const ProgramRun result = run.platform.processes.runAndWait("Gridwright", generator.args);
@@ -78,6 +79,10 @@ void collectArrayLine(Run& run) {
     commentOutArrayLine(run);
 }
 
+// An array's files are named after it in the current folder: a name that holds a folder
+// separator would reach files elsewhere, so its block makes nothing and its file is not read.
+bool isOneFileName(std::string_view name) { return name.find_first_of("/\\") == std::string_view::npos; }
+
 void handleArrayStart(Run& run) {
     if (!beginsWith(run.lineText, "#ARRAYSTART")) return;
     run.lineText = std::string(withoutLeadingSpaces(run.lineText));
@@ -86,25 +91,35 @@ void handleArrayStart(Run& run) {
     ArrayState& arrays = run.arrays;
     arrays.inArrayBlock = true;
     arrays.arrayConfigPath = "z_" + name + ".cfg";
-    arrays.arrayGeneratorArgs = {"-cfgin", arrays.arrayConfigPath, "-progout", "z_" + name + ".bas"};
+    arrays.arrayGeneratorArgs.clear();
+    if (isOneFileName(name))
+        arrays.arrayGeneratorArgs = {"-cfgin", arrays.arrayConfigPath, "-progout", "z_" + name + ".bas"};
     arrays.arrayConfigText =
         "*" + toLowerAscii(wordOf(words, 2)) + " " + toLowerAscii(wordOf(words, 3)) + " " + name + "\r\n";
     commentOutArrayLine(run);
+}
+
+// The generated file of the array, unless its generation failed or its name reaches
+// outside the current folder; the failure then says why.
+FileContent generatedFileContent(Run& run, const std::string& arrayName, const std::string& name) {
+    if (!isOneFileName(arrayName)) return {false, {}, "An array name is one file name, without \"/\" or \"\\\""};
+    auto failure = run.arrays.failedGenerations.find(name);
+    if (failure != run.arrays.failedGenerations.end()) return {false, {}, failure->second};
+    return run.platform.files.readFile(name);
 }
 
 // The generated lines follow the commented directive and an empty line, and one more
 // empty line closes them; the writer treats them like code lines of the source.
 void includeArrayFile(Run& run) {
     if (!beginsWith(run.lineText, "#ARRAYINCLUDE")) return;
-    const std::string name = "z_" + wordOf(normalizeSpaces(run.lineText), 2) + ".bas";
+    const std::string arrayName = wordOf(normalizeSpaces(run.lineText), 2);
+    const std::string name = "z_" + arrayName + ".bas";
     run.lineText = "'" + run.lineText + "\r\n\r\n";
-    auto failure = run.arrays.failedGenerations.find(name);
-    std::optional<std::string> generated;
-    if (failure == run.arrays.failedGenerations.end()) generated = run.platform.files.readFile(name);
-    if (!generated)
+    FileContent generated = generatedFileContent(run, arrayName, name);
+    if (!generated.read)
         reportFatal("A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\nFile Not FOUND :" + name +
-                    "\r\n" + (failure == run.arrays.failedGenerations.end() ? "" : failure->second + "\r\n"));
-    std::string_view text = withoutByteOrderMark(*generated);
+                    "\r\n" + reasonLine(generated.failure));
+    std::string_view text = withoutByteOrderMark(generated.bytes);
     std::string line;
     for (std::size_t pos = 0; nextLine(text, pos, line);) run.lineText += withEndKeywordsApart(line) + "\r\n";
     run.lineText += "\r\n";

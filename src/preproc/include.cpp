@@ -1,6 +1,6 @@
 #include "preproc/include.h"
 
-#include <optional>
+#include <algorithm>
 
 #include "core/fatal.h"
 #include "preproc/run.h"
@@ -36,21 +36,23 @@ std::string includePathOf(const Run& run, std::string_view line) {
     return run.state.sourceFolder + name;
 }
 
-std::string readIncludeFile(Run& run, const std::string& path) {
-    std::optional<std::string> text = run.platform.files.readFile(path);
-    if (!text)
+FileContent readIncludeFile(Run& run, const std::string& path) {
+    FileContent content = run.platform.files.readFile(path);
+    if (!content.read)
         reportFatal("A file referenced by an  #INCLUDE directive cannot be found\r\nFile Not FOUND :" + path +
-                             "\r\n");
-    return std::string(withoutByteOrderMark(*text));
+                    "\r\n" + reasonLine(content.failure));
+    return content;
 }
 
-// The included lines go straight to the writer: they take no directive test.
-void writeIncludedLines(Run& run, const std::string& text) {
-    std::string line;
-    for (std::size_t pos = 0; nextLine(text, pos, line);) {
-        run.lineText = line + "\r\n";
-        flushLineText(run);
-    }
+// The included lines go straight to the writer, each as it stands in the file: they
+// take no directive test. The output grows at once by the file's size, so that a large
+// file is not copied again and again as the output doubles.
+void writeIncludedLines(Run& run, std::string_view text) {
+    text = withoutByteOrderMark(text);
+    std::string& output = run.state.outputText;
+    const std::size_t needed = output.size() + text.size() + text.size() / 8 + 2;  // lines gain a CR
+    if (needed > output.capacity()) output.reserve(std::max(needed, 2 * output.capacity()));
+    for (std::size_t pos = 0; pos < text.size();) writeOutputLine(run, lineAt(text, pos));
     run.lineText.clear();
 }
 
@@ -65,7 +67,7 @@ void expandIncludeDirective(Run& run) {
     }
     const std::string path = includePathOf(run, run.lineText);
     writeIncludeMarker(run, wordOf(normalizeSpaces(run.lineText), 2));
-    writeIncludedLines(run, readIncludeFile(run, path));
+    writeIncludedLines(run, readIncludeFile(run, path).bytes);
 }
 
 std::vector<std::string> includePathsOfSource(const Run& run) {

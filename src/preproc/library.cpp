@@ -30,13 +30,29 @@ void loadLibraryIntoFile(Run& run) {
     restartOutput(run);
 }
 
-// A file that cannot be written is skipped silently and its text kept.
+std::string libraryPathOf(const Run& run, const std::string& fileName) {
+    return fileName.front() == '/' ? fileName : run.state.startFolder + fileName;
+}
+
+// The source, its includes and the output belong to the user: a library is never saved
+// over one of them, under whatever name or link.
+bool isUsersFile(Run& run, const std::string& path) {
+    FileSystem& files = run.platform.files;
+    if (readFileAt(run.files, files, path)) return true;
+    std::optional<FileIdentity> library = files.identityOf(path);
+    return library && library == files.identityOf(run.state.outputPath);
+}
+
+bool writeLibraryFile(Run& run, const std::string& path) {
+    return !isUsersFile(run, path) && !run.platform.files.replaceFile(path, run.library.libraryText);
+}
+
+// A file that cannot or may not be written is skipped silently and its text kept.
 void endLibrarySection(Run& run) {
     LibraryState& library = run.library;
     library.librarySection = 0;
     if (!library.saveLibraryFile) return;
-    if (run.platform.files.replaceFile(run.state.startFolder + library.libraryFilePath, library.libraryText))
-        library.libraryText.clear();
+    if (writeLibraryFile(run, libraryPathOf(run, library.libraryFilePath))) library.libraryText.clear();
     library.saveLibraryFile = false;
     library.libraryLoad = 1;
 }
@@ -57,7 +73,10 @@ void applyLibraryDirective(Run& run) {
 }  // namespace
 
 std::string libraryFileName(const std::string& name) {
-    return containsIgnoringCase(name, ".lib") ? name : name + ".lib";
+    static constexpr std::string_view extension = ".lib";
+    bool endsInLib = name.size() >= extension.size() &&
+                     toLowerAscii(std::string_view(name).substr(name.size() - extension.size())) == extension;
+    return endsInLib ? name : name + std::string(extension);
 }
 
 bool takeLibraryDirective(Run& run) {

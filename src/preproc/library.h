@@ -13,7 +13,7 @@ struct LibraryState {
     int librarySection = 0;  // 0 outside; 1, 2, 3 after #LIBRARYSTART, 1, 2
     int libraryLoad = 0;     // 0 none; 1, 2, 3 after #LIBRARYLOAD, 1, 2; not back to 0 in a reading
     bool saveLibraryFile = false;  // a named #LIBRARYLOAD waits for its #LIBRARYEND
-    std::string libraryFilePath;   // in the start folder
+    std::string libraryFilePath;   // from the start folder, or absolute
     std::string libraryText;       // the loaded lines for the file, each ending in CR LF
 };
 
@@ -24,7 +24,8 @@ bool takeLibraryLine(Run& run);
 // Drops a line inside a library section that is left out; false otherwise.
 bool dropLibrarySectionLine(Run& run);
 
-// The file a #LIBRARYLOAD name saves into: ".lib" is added unless the name holds it.
+// The file a #LIBRARYLOAD name saves into: ".lib" is added unless the name ends in it,
+// letter case ignored.
 std::string libraryFileName(const std::string& name);
 
 }  // namespace corvane

@@ -50,7 +50,7 @@ void processSourceLine(Run& run) {
 // comment, library section, array block or PIO block. What the readings learn (defined
 // names, options, labels) stays.
 void restartReading(Run& run) {
-    std::string().swap(run.state.outputText);  // its memory goes before the source is read again
+    run.state.outputText.clear();  // its memory stays for the new reading, which writes as much
     clearLineMap(run.files.lineMap);
     forgetReplaceRules(run);
     if (!run.reading.inSecondPass) forgetPass1Layout(run.pio);  // the first reading starts over

@@ -21,7 +21,7 @@ void handleDebug(Run& run) {
     commentOutLine(run);
     if (run.directives.debugLog) return;
     run.directives.debugLog = true;
-    run.files.debugLog.file = createWorkingFile(run.files, run.platform.files, run.state.dataFolder, "Corvane.txt");
+    run.files.debugLog.file = createWorkingFile(run.files, run.platform.files, run.state.dataFolder, debugLogName);
 }
 
 void handleWindowDelay(Run& run) {

@@ -16,6 +16,19 @@ namespace {
 // A block still open where another starts or the source ends.
 constexpr const char* unclosedBlock = "#PIOSTART without #PIOEND";
 
+// A #PIOEND with no block open ends nothing and adds nothing: it is an error of the
+// second reading, which the first asks for.
+void rejectStrayPioEnd(Run& run) {
+    if (!run.reading.inSecondPass) {
+        run.reading.secondPassPending = true;
+    } else {
+        PioContext context = pioContext(run);
+        rejectPioLine(context, run.lineText, "GEN", "#PIOEND without #PIOSTART",
+                      "line " + std::to_string(run.reading.lineNumber));
+    }
+    run.lineText.clear();
+}
+
 }  // namespace
 
 bool takeForeignCodeLine(Run& run) {
@@ -49,6 +62,7 @@ void handlePioBlockLine(Run& run) {
         openPioBlock(assembler, run.reading.inSecondPass);
         run.lineText.clear();
     }
+    if (beginsWith(run.lineText, "#PIOEND") && !assembler.inBlock) rejectStrayPioEnd(run);
     if (beginsWith(run.lineText, "#PIOEND")) {
         closePioBlock(assembler);
         run.lineText.clear();

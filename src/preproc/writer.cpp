@@ -9,29 +9,34 @@
 namespace corvane {
 namespace {
 
-// The line and its entries in the line map, each with the current line number.
-void appendLine(Run& run, std::string_view line, int entries) {
-    run.state.outputText.append(line);
+constexpr std::string_view lineEnd = "\r\n";
+
+// The line (a prefix and its text, without the line end), its line end and its entries
+// in the line map, each with the current line number. The line is never copied first: a
+// long line costs its length once, in the output.
+void appendLine(Run& run, std::string_view prefix, std::string_view text, int entries) {
+    std::string& output = run.state.outputText;
+    output.append(prefix).append(text).append(lineEnd);
     for (int i = 0; i < entries; ++i) addLineMapEntry(run.files.lineMap, run.reading.lineNumber);
 }
 
 // The ";" rule: the line from its second character on, behind an apostrophe.
-std::string semicolonLine(std::string_view line) { return "'" + std::string(line.substr(1)); }
+void appendSemicolonLine(Run& run, std::string_view line, int entries) { appendLine(run, "'", line.substr(1), entries); }
 
 bool isDirectiveCommentOrHiddenTarget(std::string_view trimmed) {
     return trimmed.substr(0, 2) == "'#" || containsIgnoringCase(trimmed, "''target ");
 }
 
 void writeHalyardLine(Run& run, std::string_view line, std::string_view trimmed) {
-    if (trimmed.substr(0, 1) == ";") appendLine(run, semicolonLine(line), 0);
-    else if (!isDirectiveCommentOrHiddenTarget(trimmed)) appendLine(run, line, 0);
+    if (trimmed.substr(0, 1) == ";") appendSemicolonLine(run, line, 0);
+    else if (!isDirectiveCommentOrHiddenTarget(trimmed)) appendLine(run, "", line, 0);
 }
 
 void writeTillerLineKeepingComments(Run& run, std::string_view line, std::string_view trimmed) {
     DirectiveOptions& options = run.directives;
-    if (trimmed.substr(0, 1) == ";") appendLine(run, semicolonLine(line), 1);
-    else if (!isDirectiveCommentOrHiddenTarget(trimmed) && trimmed != "\r\n")
-        appendLine(run, line, options.targetLinePending ? 2 : 1);
+    if (trimmed.substr(0, 1) == ";") appendSemicolonLine(run, line, 1);
+    else if (!isDirectiveCommentOrHiddenTarget(trimmed) && !trimmed.empty())
+        appendLine(run, "", line, options.targetLinePending ? 2 : 1);
     options.targetLinePending = false;
 }
 
@@ -40,31 +45,32 @@ std::size_t positionOf(std::string_view text, char c) {
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
+// The line up to its first apostrophe, without the spaces before it.
+std::string_view beforeComment(std::string_view line) {
+    std::string_view code = line.substr(0, line.find('\''));
+    std::size_t last = code.find_last_not_of(' ');
+    return code.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
 void writeTillerLine(Run& run, std::string_view line, std::string_view trimmed) {
     DirectiveOptions& options = run.directives;
     std::size_t a = positionOf(trimmed, '\'');
     std::size_t q = positionOf(trimmed, '"');
     std::size_t s = positionOf(trimmed, ';');
     if (s == 1) {
-        appendLine(run, semicolonLine(line), 1);
+        appendSemicolonLine(run, line, 1);
         return;
     }
     if (s >= 2 && a != 1 && trimmed.substr(0, 4) == "PIO ") {
-        appendLine(run, std::string(line.substr(0, line.find(';'))) + "\r\n", 1);
+        appendLine(run, "", line.substr(0, line.find(';')), 1);
         return;
     }
     if (a == 1 && !options.targetLinePending) return;
 
-    std::string written(line);
-    if (a > 1 && (q == 0 || a < q)) {
-        written.erase(written.find('\''));
-        written.erase(written.find_last_not_of(' ') + 1);
-        written += "\r\n";
-    }
+    std::string_view written = a > 1 && (q == 0 || a < q) ? beforeComment(line) : line;
     std::string_view writtenTrimmed = withoutLeadingSpaces(written);
-    bool empty = writtenTrimmed == "\r\n";
-    if (writtenTrimmed.substr(0, 1) == "#") written.insert(0, "'");
-    if (!empty) appendLine(run, written, options.targetLinePending ? 2 : 1);
+    if (!writtenTrimmed.empty())
+        appendLine(run, writtenTrimmed.substr(0, 1) == "#" ? "'" : "", written, options.targetLinePending ? 2 : 1);
     options.targetLinePending = false;
 }
 
@@ -80,7 +86,10 @@ void writeOutputLine(Run& run, std::string_view line) {
 
 void flushLineText(Run& run) {
     std::string& text = run.lineText;
-    text.erase(0, forEachCrLfPiece(text, [&](std::string_view piece) { writeOutputLine(run, piece); }));
+    const std::size_t rest = forEachCrLfPiece(text, [&](std::string_view piece) {
+        writeOutputLine(run, piece.substr(0, piece.size() - lineEnd.size()));
+    });
+    text.erase(0, rest);
 }
 
 }  // namespace corvane

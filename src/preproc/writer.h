@@ -10,7 +10,7 @@ struct Run;
 // Writes every CR LF terminated piece of lineText through writeOutputLine; text after
 // the last CR LF stays in lineText.
 void flushLineText(Run& run);
-// Applies the rules of the run mode to one line ending in CR LF.
+// Applies the rules of the run mode to one line, given without its line end.
 void writeOutputLine(Run& run, std::string_view line);
 
 }  // namespace corvane

@@ -321,6 +321,7 @@ struct WorkingFileCase {
     Portable portable;
     std::vector<std::string> folders;  // created under the host folder
     const char* failed;                // the file named in the message, {root}/{host} replaced
+    const char* reason;                // the system's reason, the report's last line
 };
 
 class WorkingFileErrors : public E2e, public ::testing::WithParamInterface<WorkingFileCase> {};
@@ -340,7 +341,7 @@ TEST_P(WorkingFileErrors, ReportFailedCreation) {
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalConsoleText({"Failed to created file " + expand(c.failed)}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({"Failed to created file " + expand(c.failed), c.reason}));
     EXPECT_EQ(fs::exists(data), !c.folders.empty());
     EXPECT_FALSE(fs::exists(home / ".local"));
     EXPECT_EQ(listing(src), std::set<std::string>{"prog.bas"});
@@ -350,15 +351,18 @@ TEST_P(WorkingFileErrors, ReportFailedCreation) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WorkingFileErrors,
     ::testing::Values(
-        WorkingFileCase{"TillerDataMissing", "Tiller", Portable::File, {}, "{host}DATA/lineno.txt"},
-        WorkingFileCase{"HalyardDataMissing", "Halyard", Portable::File, {}, "{host}DATA/PasmErrors.txt"},
+        WorkingFileCase{"TillerDataMissing", "Tiller", Portable::File, {}, "{host}DATA/lineno.txt",
+                        "No such file or directory"},
+        WorkingFileCase{"HalyardDataMissing", "Halyard", Portable::File, {}, "{host}DATA/PasmErrors.txt",
+                        "No such file or directory"},
         WorkingFileCase{"HomeDataMissing", "Tiller", Portable::None, {},
-                        "{root}/home/.local/share/Halyard5/lineno.txt"},
-        WorkingFileCase{"LineMapIsFolder", "Tiller", Portable::File, {"DATA/lineno.txt"}, "{host}DATA/lineno.txt"},
+                        "{root}/home/.local/share/Halyard5/lineno.txt", "No such file or directory"},
+        WorkingFileCase{"LineMapIsFolder", "Tiller", Portable::File, {"DATA/lineno.txt"}, "{host}DATA/lineno.txt",
+                        "Is a directory"},
         WorkingFileCase{"ErrorFileIsFolder", "Tiller", Portable::File, {"DATA/PasmErrors.txt"},
-                        "{host}DATA/PasmErrors.txt"},
+                        "{host}DATA/PasmErrors.txt", "Is a directory"},
         WorkingFileCase{"PioCheckErrorFileIsFolder", "PIOCHECK", Portable::File, {"DATA/PasmErrors.txt"},
-                        "{host}DATA/PasmErrors.txt"}),
+                        "{host}DATA/PasmErrors.txt", "Is a directory"}),
     caseName);
 
 // Every mode replaces an old error file by an empty one.
@@ -712,7 +716,7 @@ TEST_F(E2e, DebugLogThatCannotBeCreatedStopsBeforeOutput) {
     RunResult outcome = run({path, hostArg(), "Tiller"});
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalConsoleText({"Failed to created file " + dataArg() + "Corvane.txt"}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({"Failed to created file " + dataArg() + "Corvane.txt", "Is a directory"}));
     EXPECT_EQ(listing(src), std::set<std::string>{"dbg.bas"});
     EXPECT_TRUE(nothingStarted());
 }
@@ -744,7 +748,7 @@ TEST_F(E2e, OutputPathThatIsFolderIsReported) {
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalConsoleText({" cant open " + (src / "prog_x.bas").string()}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({" cant open " + (src / "prog_x.bas").string(), "Is a directory"}));
     EXPECT_EQ(listing(src), (std::set<std::string>{"prog.bas", "prog_x.bas"}));
     EXPECT_EQ(listing(src / "prog_x.bas"), std::set<std::string>{"keep.txt"});
     EXPECT_TRUE(nothingStarted());
@@ -758,7 +762,7 @@ TEST_F(E2e, FailedWriteKeepsEarlierOutput) {
     RunResult outcome = runWithFileSizeLimit({path, hostArg(), "Halyard"}, 8192);
 
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, fatalConsoleText({" cant open " + (src / "prog_x.bas").string()}));
+    EXPECT_EQ(outcome.err, fatalConsoleText({" cant open " + (src / "prog_x.bas").string(), "File too large"}));
     EXPECT_EQ(readBytes(src / "prog_x.bas"), "earlier output\r\n");
     EXPECT_EQ(listing(src), (std::set<std::string>{"prog.bas", "prog_x.bas"}));
     EXPECT_TRUE(nothingStarted());
@@ -818,14 +822,16 @@ TEST_F(E2e, SourceThatIsAWorkingFileIsNotTruncated) {
 // working files already exist then, but no output is written.
 TEST_F(E2e, SourceThatCannotBeOpened) {
     fs::create_directory(src / "folder.bas");
-    for (const fs::path& path : {src / "missing.bas", src / "folder.bas"}) {
+    const std::pair<fs::path, std::vector<std::string>> cases[] = {{src / "missing.bas", {}},
+                                                                   {src / "folder.bas", {"Is a directory"}}};
+    for (const auto& [path, reason] : cases) {
         RunResult outcome = run({path.string(), hostArg(), "Tiller"});
         EXPECT_EQ(outcome.status, 1) << path;
         EXPECT_EQ(outcome.out, "") << path;
-        EXPECT_EQ(outcome.err, fatalConsoleText({"The passed Halyard .bas file cannot be opened",
-                                          "File Not FOUND :" + path.string(),
-                                          "Check that the Halyard Action menu is passing the correct parameters"}))
-            << path;
+        std::vector<std::string> report{"The passed Halyard .bas file cannot be opened", "File Not FOUND :" + path.string(),
+                                        "Check that the Halyard Action menu is passing the correct parameters"};
+        report.insert(report.end(), reason.begin(), reason.end());
+        EXPECT_EQ(outcome.err, fatalConsoleText(report)) << path;
         EXPECT_EQ(listing(src), std::set<std::string>{"folder.bas"}) << path;
         EXPECT_EQ(listing(data), (std::set<std::string>{"PasmErrors.txt", "lineno.txt"})) << path;
     }

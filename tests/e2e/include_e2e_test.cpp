@@ -11,8 +11,10 @@ using namespace corvane::e2e;
 std::string marker(const std::string& name) { return "'-------------*** Included " + name + " ***-----------\r\n"; }
 
 // The fatal report of a missing include as the console shows it on standard error.
-std::string missingIncludeText(const std::string& path) {
-    return fatalConsoleText({"A file referenced by an  #INCLUDE directive cannot be found", "File Not FOUND :" + path});
+std::string missingIncludeText(const std::string& path, const std::string& reason = "") {
+    std::vector<std::string> report{"A file referenced by an  #INCLUDE directive cannot be found", "File Not FOUND :" + path};
+    if (!reason.empty()) report.push_back(reason);
+    return fatalConsoleText(report);
 }
 
 const std::string utilFile = "a = 1 ' one\r\n' note\r\n\r\n#DEFINE X\r\n";
@@ -23,9 +25,9 @@ protected:
     fs::path lineMapPath = box.host / "DATA" / "lineno.txt";
     std::string src = box.src.string() + "/";
 
-    void expectMissing(const RunResult& result, const std::string& path) {
+    void expectMissing(const RunResult& result, const std::string& path, const std::string& reason = "") {
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, missingIncludeText(path));
+        EXPECT_EQ(result.err, missingIncludeText(path, reason));
         EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
     }
 };
@@ -77,7 +79,7 @@ TEST_F(IncludeE2e, MissingFileEndsTheRun) {
 
 TEST_F(IncludeE2e, FolderNamedLikeTheFileIsMissing) {
     fs::create_directories(box.src / "lib.inc");
-    expectMissing(box.runSource("#INCLUDE lib.inc\n", "Halyard"), src + "lib.inc");
+    expectMissing(box.runSource("#INCLUDE lib.inc\n", "Halyard"), src + "lib.inc", "Is a directory");
 }
 
 TEST_F(IncludeE2e, PassIncludesWritesTheDirective) {

@@ -19,6 +19,7 @@ public:
     explicit TextFile(std::string& text) : text_(text) {}
     void append(const std::string& bytes) override { text_ += bytes; }
     void truncate() override { text_.clear(); }
+    std::optional<std::string> close() override { return std::nullopt; }
 
 private:
     std::string& text_;

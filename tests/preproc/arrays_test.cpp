@@ -18,7 +18,7 @@ struct ArrayHarness {
     explicit ArrayHarness(bool tiller) {
         recording.files.addFolder("/data");
         run.state.tillerMode = tiller;
-        if (tiller) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
+        if (tiller) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt").file;
     }
     void process(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
@@ -122,7 +122,7 @@ TEST(Arrays, FailedGenerationIsTheReasonOfTheMissingFileReport) {
     };
     const Case cases[] = {
         {"unwritable configuration", [](ArrayHarness& h) { h.recording.files.readOnly.insert("z_tbl.cfg"); },
-         "The configuration z_tbl.cfg cannot be written", false},
+         "The configuration z_tbl.cfg cannot be written: Permission denied", false},
         {"generated file is the source",
          [](ArrayHarness& h) {
              h.recording.files.files.erase("z_tbl.bas");
@@ -156,7 +156,29 @@ TEST(Arrays, FailedGenerationIsTheReasonOfTheMissingFileReport) {
                 << c.name;
         }
         EXPECT_EQ(h.recording.processes.waitedFor.size(), c.started ? 1u : 0u) << c.name;
-        EXPECT_EQ(h.recording.files.readFile("z_tbl.bas").has_value(), c.sourceKept) << c.name;
+        EXPECT_EQ(h.recording.files.readFile("z_tbl.bas").read, c.sourceKept) << c.name;
+    }
+}
+
+// An array name is one file name: with a folder separator in it, the block writes no
+// configuration and starts no generator, and its #ARRAYINCLUDE reads nothing, even where
+// a file of that path exists.
+TEST(Arrays, NameWithAFolderSeparatorReachesNoFile) {
+    for (const std::string name : {"/../../../name", "..\\up", "sub/tbl"}) {
+        ArrayHarness h(false);
+        h.recording.files.addFile("z_" + name + ".bas", "CSub x\r\nEnd CSub\r\n");
+        const auto filesBefore = h.recording.files.files;
+        try {
+            h.process({"#ARRAYGENERATE", "#ARRAYSTART integer x " + name, "1", "#ARRAYEND", "#ARRAYINCLUDE " + name});
+            ADD_FAILURE() << name << ": no fatal stop";
+        } catch (const FatalStop& stop) {
+            EXPECT_EQ(stop.message, "A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\n"
+                                    "File Not FOUND :z_" + name + ".bas\r\n"
+                                    "An array name is one file name, without \"/\" or \"\\\"\r\n")
+                << name;
+        }
+        EXPECT_TRUE(h.recording.processes.waitedFor.empty()) << name;
+        EXPECT_EQ(h.recording.files.files, filesBefore) << name;
     }
 }
 

@@ -79,13 +79,17 @@ TEST(Library, SectionIsLoadedLeftOutOrKept) {
     }
 }
 
-TEST(Library, FileNameGetsLibUnlessItHoldsIt) {
+// Whatever the name, the file ends in ".lib": a name that only holds it (".lib/../.bashrc")
+// cannot make the load write a file of another kind.
+TEST(Library, FileNameAlwaysEndsInLib) {
     const std::pair<const char*, const char*> cases[] = {
         {"mylib", "mylib.lib"},
         {"MyLib.LIB", "MyLib.LIB"},
-        {"my.library", "my.library"},
-        {"old.Lib.bak", "old.Lib.bak"},
+        {"my.library", "my.library.lib"},
+        {"old.Lib.bak", "old.Lib.bak.lib"},
         {"mylib.li", "mylib.li.lib"},
+        {"../../.lib/../.bashrc", "../../.lib/../.bashrc.lib"},
+        {"../src/prog.lib.bas", "../src/prog.lib.bas.lib"},
     };
     for (const auto& [name, file] : cases) EXPECT_EQ(libraryFileName(name), file) << name;
 }
@@ -147,6 +151,36 @@ TEST(Library, FileThatCannotBeWrittenIsSkipped) {
     EXPECT_EQ(run.output(), crlf({"'target COM5", "SUB A"}));
     EXPECT_TRUE(run.libraryFiles().empty());
     EXPECT_TRUE(run.recording.ui.windows.empty());
+}
+
+// A load saves nothing over the source or a file it includes, whatever name reaches it;
+// an absolute name is used as it stands, and a relative one from the start folder, ".."
+// and all.
+TEST(Library, LoadWritesBesideTheUsersFilesNeverOverThem) {
+    struct Case {
+        const char* load;
+        const char* written;  // the library file, or empty when nothing may be written
+    };
+    const Case cases[] = {
+        {"#LIBRARYLOAD ../src/prog.lib", ""},
+        {"#LIBRARYLOAD /src/inc.lib", ""},
+        {"#LIBRARYLOAD /libs/shared", "/libs/shared.lib"},
+        {"#LIBRARYLOAD ../libs/mine", "/work/../libs/mine.lib"},
+    };
+    for (const Case& c : cases) {
+        LibraryRun run;
+        const std::string source = lf({"'target COM5", "#INCLUDE inc.lib", c.load, "#LIBRARYSTART", "SUB A", "#LIBRARYEND"});
+        run.recording.files.addFile("/src/prog.lib", source);
+        run.recording.files.addFile("/src/inc.lib", "x = 1\n");
+        run.recording.files.addFolder("/libs");
+        run.recording.files.addFolder("/work/../libs");  // the memory files take paths as they are spelt
+        run.recording.files.links["/work/../src/prog.lib"] = "/src/prog.lib";
+        EXPECT_EQ(runOnce(run.recording.platform, {"/src/prog.lib", "/host/", "Tiller"}), 0) << c.load;
+        EXPECT_EQ(run.recording.files.files["/src/prog.lib"], source) << c.load;
+        EXPECT_EQ(run.recording.files.files["/src/inc.lib"], "x = 1\n") << c.load;
+        EXPECT_EQ(run.recording.files.files["/src/prog_x.lib"], crlf({"'target COM5", "SUB A"})) << c.load;
+        if (*c.written) EXPECT_EQ(run.recording.files.files[c.written], crlf({"SUB A"})) << c.load;
+    }
 }
 
 // The second reading loads and saves again; the file holds the sections up to the

@@ -109,7 +109,7 @@ struct LineHarness {
     explicit LineHarness(Mode mode) {
         recording.files.addFolder("/data");
         run.state.tillerMode = mode == Mode::Tiller;
-        if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
+        if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt").file;
     }
     void process(const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {

@@ -18,7 +18,7 @@ struct WriterHarness {
         recording.files.addFolder("/data");
         run.state.tillerMode = mode != Mode::Halyard;
         run.directives.keepComments = mode == Mode::TillerKeepingComments;
-        if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
+        if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt").file;
     }
     void process(const std::string& line) {
         ++run.reading.lineNumber;

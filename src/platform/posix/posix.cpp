@@ -9,41 +9,40 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <utility>
 
 #include "core/text.h"
 
 namespace corvane {
 namespace {
 
-bool writeAll(int fd, const std::string& bytes) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(fd, data, left);
+// Writes every byte; false with errno set when the file takes no more.
+bool writeAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, data, size);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
+        if (written < 0) return false;
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
         data += written;
-        left -= static_cast<std::size_t>(written);
+        size -= static_cast<std::size_t>(written);
     }
     return true;
 }
 
-class PosixAppendFile : public AppendFile {
-public:
-    explicit PosixAppendFile(int fd) : fd_(fd) {}
-    ~PosixAppendFile() override { ::close(fd_); }
-    void append(const std::string& bytes) override { writeAll(fd_, bytes); }
-    void truncate() override {
-        if (::ftruncate(fd_, 0) != 0) return;  // a failed truncation is ignored like a failed write
-    }
+// The reasons the reports give, in the system's words.
+std::string reasonOf(int error) { return std::strerror(error); }
 
-private:
-    int fd_;
-};
+std::string kindFailure(mode_t mode) { return S_ISDIR(mode) ? reasonOf(EISDIR) : "Not a regular file"; }
 
 // The program's name first, then its arguments, then the null that ends the vector;
 // the pointers refer to the strings given, which must outlive it.
@@ -58,6 +57,41 @@ std::vector<char*> argumentVector(const std::string& program, const std::vector<
 // The temporary of a replaced file: ".corvane-" and six random letters.
 constexpr const char* temporaryPrefix = ".corvane-";
 constexpr int temporaryLetters = 6;
+constexpr std::size_t temporaryNameSize = std::char_traits<char>::length(temporaryPrefix) + temporaryLetters + 1;
+
+// The temporaries that exist at this moment, each as its open folder and its name there,
+// so that a signal handler can remove them without allocating or building a path.
+struct LiveTemporary {
+    std::atomic<int> folder{-1};  // set last, cleared first: a handler sees whole entries
+    char name[temporaryNameSize] = {};
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+constexpr int liveTemporarySlots = 16;
+LiveTemporary liveTemporaries[liveTemporarySlots];
+
+// The slot of the temporary, or -1 when all are taken (it is then not removed on a signal).
+int noteLiveTemporary(int folder, const std::string& name) {
+    for (int slot = 0; slot < liveTemporarySlots; ++slot) {
+        LiveTemporary& entry = liveTemporaries[slot];
+        if (entry.folder.load() >= 0) continue;
+        std::snprintf(entry.name, sizeof entry.name, "%s", name.c_str());
+        entry.folder.store(folder);
+        return slot;
+    }
+    return -1;
+}
+
+void forgetLiveTemporary(int slot) {
+    if (slot >= 0) liveTemporaries[slot].folder.store(-1);
+}
+
+extern "C" void removeLiveTemporaries(int signal) {
+    for (LiveTemporary& entry : liveTemporaries) {
+        int folder = entry.folder.load();
+        if (folder >= 0) ::unlinkat(folder, entry.name, 0);
+    }
+    ::raise(signal);  // the handler was reset: the signal now ends the run as it would have
+}
 
 // A file of a new name in the open folder, made as mkstemp makes one (readable and
 // writable by the owner alone, never an existing file); its name goes into `name`.
@@ -74,58 +108,190 @@ int createTemporaryIn(int folder, std::string& name) {
     return -1;
 }
 
-bool writeAndClose(int fd, const std::string& bytes) {
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes);
-    return (::close(fd) == 0) && ok;
+// A temporary in the folder of the file it is to replace, both named relative to the
+// open folder: a target near the longest path the system allows has a valid name, and
+// so has its temporary then.
+struct Temporary {
+    int folder = -1;
+    int fd = -1;
+    std::string name;
+    std::string targetName;
+    int slot = -1;
+};
+
+// Where a write to the path lands: the path, or the file that a symbolic link there
+// names; the failure when it may not be written.
+struct WriteTarget {
+    std::string path;
+    std::optional<struct stat> existing;
+    std::string failure;
+};
+
+bool isReadOnly(const std::string& path, const struct stat& info) {
+    return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
+
+WriteTarget writeTargetOf(const std::string& path) {
+    WriteTarget target{path, std::nullopt, {}};
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        if (resolved == nullptr) return {path, std::nullopt, reasonOf(errno)};
+        target.path = resolved;
+        std::free(resolved);
+    }
+    if (::stat(target.path.c_str(), &info) != 0) return target;
+    if (!S_ISREG(info.st_mode)) target.failure = kindFailure(info.st_mode);
+    else if (isReadOnly(target.path, info)) target.failure = reasonOf(EACCES);
+    target.existing = info;
+    return target;
+}
+
+// The temporary gets the permission bits and, where it may, the owner of the file it
+// replaces; a new file gets what the umask leaves of read and write for all.
+void takeOverPermissions(int fd, const std::optional<struct stat>& existing) {
+    if (!existing) {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+        return;
+    }
+    ::fchmod(fd, existing->st_mode & 07777);
+    if (existing->st_uid != ::geteuid() || existing->st_gid != ::getegid()) {
+        if (::fchown(fd, existing->st_uid, existing->st_gid) != 0) {
+            // Only the owner's own groups, or root, may give a file away: it then stays the runner's.
+        }
+    }
+}
+
+void discardTemporary(Temporary& temporary) {
+    if (temporary.fd >= 0) ::close(temporary.fd);
+    if (temporary.folder >= 0) {
+        ::unlinkat(temporary.folder, temporary.name.c_str(), 0);
+        forgetLiveTemporary(temporary.slot);
+        ::close(temporary.folder);
+    }
+    temporary = Temporary{};
+}
+
+// Opens the temporary for the path, or gives the reason why the path cannot be written.
+std::optional<std::string> startTemporary(const std::string& path, Temporary& temporary) {
+    WriteTarget target = writeTargetOf(path);
+    if (!target.failure.empty()) return target.failure;
+    const std::string folderPath = folderOf(target.path);
+    temporary.targetName = target.path.substr(folderPath.size());
+    temporary.folder = ::open(folderPath.empty() ? "." : folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (temporary.folder < 0) return reasonOf(errno);
+    temporary.fd = createTemporaryIn(temporary.folder, temporary.name);
+    if (temporary.fd < 0) {
+        int error = errno;
+        ::close(temporary.folder);
+        temporary = Temporary{};
+        return reasonOf(error);
+    }
+    temporary.slot = noteLiveTemporary(temporary.folder, temporary.name);
+    takeOverPermissions(temporary.fd, target.existing);
+    return std::nullopt;
+}
+
+// Closes the temporary and renames it over its target; it is removed when that fails.
+std::optional<std::string> placeTemporary(Temporary& temporary) {
+    int fd = std::exchange(temporary.fd, -1);
+    if (::close(fd) != 0 ||
+        ::renameat(temporary.folder, temporary.name.c_str(), temporary.folder, temporary.targetName.c_str()) != 0) {
+        std::string reason = reasonOf(errno);
+        discardTemporary(temporary);
+        return reason;
+    }
+    forgetLiveTemporary(temporary.slot);
+    ::close(temporary.folder);
+    temporary = Temporary{};
+    return std::nullopt;
+}
+
+// A working file gathers small appends (a line map entry is four bytes) into large
+// writes; the first failure is kept and makes close() leave the old file in place.
+class PosixAppendFile : public AppendFile {
+public:
+    explicit PosixAppendFile(Temporary temporary) : temporary_(std::move(temporary)) {}
+    ~PosixAppendFile() override { discardTemporary(temporary_); }
+    void append(const std::string& bytes) override {
+        buffer_ += bytes;
+        if (buffer_.size() >= bufferSize) flush();
+    }
+    void truncate() override {
+        buffer_.clear();
+        error_ = 0;
+        if (::ftruncate(temporary_.fd, 0) != 0 || ::lseek(temporary_.fd, 0, SEEK_SET) != 0) error_ = errno;
+    }
+    std::optional<std::string> close() override {
+        flush();
+        if (error_ != 0) {
+            discardTemporary(temporary_);
+            return reasonOf(error_);
+        }
+        return placeTemporary(temporary_);
+    }
+
+private:
+    static constexpr std::size_t bufferSize = 64 * 1024;
+    void flush() {
+        if (error_ == 0 && !writeAll(temporary_.fd, buffer_.data(), buffer_.size())) error_ = errno;
+        buffer_.clear();
+    }
+    Temporary temporary_;
+    std::string buffer_;
+    int error_ = 0;
+};
 
 }  // namespace
 
-std::unique_ptr<AppendFile> PosixFileSystem::createFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    return std::make_unique<PosixAppendFile>(fd);
+CreatedFile PosixFileSystem::createFile(const std::string& path) {
+    Temporary temporary;
+    if (std::optional<std::string> failure = startTemporary(path, temporary)) return {nullptr, *failure};
+    return {std::make_unique<PosixAppendFile>(std::move(temporary)), {}};
 }
 
-// A temporary file in the same folder, renamed over the target once it is complete, so
-// that a reader never sees a partly written file and a failed write loses nothing. The
-// temporary is named relative to the open folder: a target near the longest path the
-// system allows has a valid name, and so has its temporary then.
-bool PosixFileSystem::replaceFile(const std::string& path, const std::string& bytes) {
-    const std::string folderPath = folderOf(path);
-    const std::string name = path.substr(folderPath.size());
-    int folder = ::open(folderPath.empty() ? "." : folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return false;
-    std::string temp;
-    int fd = createTemporaryIn(folder, temp);
-    bool ok = fd >= 0 && writeAndClose(fd, bytes) && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
-    if (!ok && fd >= 0) ::unlinkat(folder, temp.c_str(), 0);
-    ::close(folder);
-    return ok;
-}
-
-std::optional<std::string> PosixFileSystem::readFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
+// The temporary is renamed over the target once it is complete, so that a reader never
+// sees a partly written file and a failed write loses nothing.
+std::optional<std::string> PosixFileSystem::replaceFile(const std::string& path, const std::string& bytes) {
+    Temporary temporary;
+    if (std::optional<std::string> failure = startTemporary(path, temporary)) return failure;
+    if (!writeAll(temporary.fd, bytes.data(), bytes.size())) {
+        std::string reason = reasonOf(errno);
+        discardTemporary(temporary);
+        return reason;
     }
-    std::string content;
-    content.reserve(static_cast<std::size_t>(info.st_size));  // a file that grows meanwhile still reads whole
+    return placeTemporary(temporary);
+}
+
+// The kind is checked before the file is opened and again on the open file, which is
+// opened without waiting: a FIFO named here, or put in its place meanwhile, is never
+// waited on, and a device is never read.
+FileContent PosixFileSystem::readFile(const std::string& path) {
+    auto failed = [](int error) { return FileContent{false, {}, error == ENOENT ? std::string() : reasonOf(error)}; };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return failed(errno);
+    if (!S_ISREG(info.st_mode)) return {false, {}, kindFailure(info.st_mode)};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return failed(errno);
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return {false, {}, kindFailure(info.st_mode)};
+    }
+    FileContent content{true, {}, {}};
+    content.bytes.reserve(static_cast<std::size_t>(info.st_size));  // a file that grows meanwhile still reads whole
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
+            int error = errno;
             ::close(fd);
-            return std::nullopt;
+            return failed(error);
         }
         if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+        content.bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
     return content;
@@ -267,5 +433,18 @@ std::optional<std::string> PosixProcesses::startDetached(const std::string& prog
 // peak of the run. A fixed threshold keeps blocks of 128 KiB and more mapped on their
 // own and gives them back when they are freed.
 void keepLargeBlocksMapped() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
+
+// A signal the caller ignores (nohup's SIGHUP) stays ignored.
+void removeTemporariesOnSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction removing {};
+        removing.sa_handler = removeLiveTemporaries;
+        removing.sa_flags = SA_RESETHAND;
+        sigemptyset(&removing.sa_mask);
+        ::sigaction(signal, &removing, nullptr);
+    }
+}
 
 }  // namespace corvane

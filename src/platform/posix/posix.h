@@ -7,9 +7,9 @@ namespace corvane {
 
 class PosixFileSystem : public FileSystem {
 public:
-    std::unique_ptr<AppendFile> createFile(const std::string& path) override;
-    bool replaceFile(const std::string& path, const std::string& bytes) override;
-    std::optional<std::string> readFile(const std::string& path) override;
+    CreatedFile createFile(const std::string& path) override;
+    std::optional<std::string> replaceFile(const std::string& path, const std::string& bytes) override;
+    FileContent readFile(const std::string& path) override;
     EntryInfo entryInfo(const std::string& path) override;
     std::optional<FileIdentity> identityOf(const std::string& path) override;
     bool removeFile(const std::string& path) override;
@@ -27,5 +27,8 @@ public:
 
 // Tunes the allocator for the run: large blocks are given back when freed.
 void keepLargeBlocksMapped();
+// SIGTERM, SIGINT, SIGHUP, SIGQUIT and SIGXFSZ remove the temporaries of the files being
+// written before they end the run.
+void removeTemporariesOnSignals();
 
 }  // namespace corvane

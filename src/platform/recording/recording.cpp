@@ -22,26 +22,62 @@ std::string keyName(int keyCode) {
     return text;
 }
 
+constexpr const char* noSpace = "No space left on device";
+
+}  // namespace
+
+// A file written straight into the map; a write beyond the space left fails and makes
+// close() take the file back, leaving the old content.
 class MemoryAppendFile : public AppendFile {
 public:
-    MemoryAppendFile(std::map<std::string, std::string>& files, std::string path)
-        : files_(files), path_(std::move(path)) {}
-    void append(const std::string& bytes) override { files_[path_] += bytes; }
-    void truncate() override { files_[path_].clear(); }
+    MemoryAppendFile(MemoryFileSystem& system, std::string path) : system_(system), path_(std::move(path)) {
+        if (auto found = system_.files.find(path_); found != system_.files.end()) before_ = found->second;
+        system_.files[path_].clear();
+    }
+    void append(const std::string& bytes) override {
+        if (failed_ || !system_.takeSpace(bytes.size())) {
+            failed_ = true;
+            return;
+        }
+        system_.files[path_] += bytes;
+    }
+    void truncate() override {
+        system_.files[path_].clear();
+        failed_ = false;
+    }
+    std::optional<std::string> close() override {
+        if (!failed_) return std::nullopt;
+        if (before_) system_.files[path_] = *before_;
+        else system_.files.erase(path_);
+        return noSpace;
+    }
 
 private:
-    std::map<std::string, std::string>& files_;
+    MemoryFileSystem& system_;
     std::string path_;
+    std::optional<std::string> before_;  // the file it replaces, if there was one
+    bool failed_ = false;
 };
 
+namespace {
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() { addFolder(current); }
 
-bool MemoryFileSystem::canCreate(const std::string& path) const {
+std::optional<std::string> MemoryFileSystem::whyNotWritable(const std::string& path) const {
     std::string parent = parentOf(path);
-    return !folders.count(withoutTrailingSlash(path)) && !readOnly.count(path) &&
-           (parent.empty() || folders.count(parent));
+    if (folders.count(withoutTrailingSlash(path))) return "Is a directory";
+    if (special.count(path)) return "Not a regular file";
+    if (readOnly.count(path)) return "Permission denied";
+    if (!parent.empty() && !folders.count(parent)) return "No such file or directory";
+    return std::nullopt;
+}
+
+bool MemoryFileSystem::takeSpace(std::size_t bytes) {
+    if (!spaceLeft) return true;
+    if (bytes > *spaceLeft) return false;
+    *spaceLeft -= bytes;
+    return true;
 }
 
 std::string MemoryFileSystem::resolved(const std::string& path) const {
@@ -49,29 +85,33 @@ std::string MemoryFileSystem::resolved(const std::string& path) const {
     return link == links.end() ? path : link->second;
 }
 
-std::unique_ptr<AppendFile> MemoryFileSystem::createFile(const std::string& name) {
+CreatedFile MemoryFileSystem::createFile(const std::string& name) {
     const std::string path = resolved(name);
-    if (!canCreate(path)) return nullptr;
-    files[path].clear();
-    return std::make_unique<MemoryAppendFile>(files, path);
+    if (std::optional<std::string> failure = whyNotWritable(path)) return {nullptr, *failure};
+    return {std::make_unique<MemoryAppendFile>(*this, path), {}};
 }
 
-bool MemoryFileSystem::replaceFile(const std::string& name, const std::string& bytes) {
+std::optional<std::string> MemoryFileSystem::replaceFile(const std::string& name, const std::string& bytes) {
     const std::string path = resolved(name);
-    if (!canCreate(path)) return false;
+    if (std::optional<std::string> failure = whyNotWritable(path)) return failure;
+    if (!takeSpace(bytes.size())) return noSpace;
     files[path] = bytes;
-    return true;
+    return std::nullopt;
 }
 
-std::optional<std::string> MemoryFileSystem::readFile(const std::string& path) {
-    auto found = files.find(resolved(path));
-    if (found == files.end()) return std::nullopt;
-    return found->second;
+FileContent MemoryFileSystem::readFile(const std::string& name) {
+    const std::string path = resolved(name);
+    if (special.count(path)) return {false, {}, "Not a regular file"};
+    if (folders.count(withoutTrailingSlash(path))) return {false, {}, "Is a directory"};
+    auto found = files.find(path);
+    if (found == files.end()) return {false, {}, {}};
+    return {true, found->second, {}};
 }
 
 EntryInfo MemoryFileSystem::entryInfo(const std::string& name) {
     const std::string path = resolved(name);
     if (folders.count(withoutTrailingSlash(path))) return {true, true, 4096};
+    if (special.count(path)) return {true, false, 0};
     auto found = files.find(path);
     if (found == files.end()) return {};
     return {true, false, static_cast<std::int64_t>(found->second.size())};

@@ -16,9 +16,9 @@ namespace corvane {
 class MemoryFileSystem : public FileSystem {
 public:
     MemoryFileSystem();
-    std::unique_ptr<AppendFile> createFile(const std::string& path) override;
-    bool replaceFile(const std::string& path, const std::string& bytes) override;
-    std::optional<std::string> readFile(const std::string& path) override;
+    CreatedFile createFile(const std::string& path) override;
+    std::optional<std::string> replaceFile(const std::string& path, const std::string& bytes) override;
+    FileContent readFile(const std::string& path) override;
     EntryInfo entryInfo(const std::string& path) override;
     std::optional<FileIdentity> identityOf(const std::string& path) override;
     bool removeFile(const std::string& path) override;
@@ -33,13 +33,19 @@ public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;     // without trailing "/"
     std::set<std::string> readOnly;    // paths whose creation fails
+    std::set<std::string> special;     // entries that are neither files nor folders (devices, FIFOs)
+    // The bytes the files may still take, when limited: a write beyond it fails, as on
+    // a full disk. A working file appears as it is written and is taken back when it fails.
+    std::optional<std::size_t> spaceLeft;
     std::map<std::string, std::string> variables;
     std::map<std::string, std::string> links;  // a path that names the file of another path
     std::string current = "/work";
     std::string home = "/home/user";
 
 private:
-    bool canCreate(const std::string& path) const;
+    friend class MemoryAppendFile;
+    std::optional<std::string> whyNotWritable(const std::string& path) const;
+    bool takeSpace(std::size_t bytes);
     std::string resolved(const std::string& path) const;
 };
 
