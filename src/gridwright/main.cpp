@@ -3,7 +3,12 @@
 // Reads the array configuration CONFIG and writes the MMBasic CSub holding its data to
 // PROGRAM. On any failure it writes one line to standard error, exits with status 1 and
 // leaves PROGRAM as it was: the program is built in memory and moved into place whole.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -47,14 +52,31 @@ std::optional<std::string> readWholeFile(const std::string& path) {
     return bytes.str();
 }
 
-// Writes beside the target and renames, so that a failed write leaves no partial file.
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Writes into a temporary of a new name beside the target and renames it, so that a
+// failed write leaves no partial file. The temporary is created exclusively: a name
+// planted in a shared folder (a link to another file) is never written through.
 bool writeWholeFile(const std::string& path, const std::string& bytes) {
-    const std::string partial = path + ".partial";
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (out && std::rename(partial.c_str(), path.c_str()) == 0) return true;
-    std::remove(partial.c_str());
+    const std::size_t slash = path.rfind('/');
+    std::string temporary = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                            ".gridwright-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool written = ::fchmod(fd, 0666 & ~mask) == 0 && writeAll(fd, bytes);
+    if (::close(fd) == 0 && written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
     return false;
 }
 

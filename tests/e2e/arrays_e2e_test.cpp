@@ -22,6 +22,14 @@ const std::string kConfig = crlf({"*integer sine tbl", ":size 9", "0,1,2,3, 4 5 
 const std::string kWords = "00000000 00000001 00000002 00000003 00000004 00000005 00000006 00000007";
 const std::string kGenerated = crlf({"CSub tbl", "00000000", kWords, "FFFFFFFF", "End CSub"});
 
+// The names in the folder that start as a temporary of Gridwright's does.
+std::vector<std::string> temporariesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().starts_with(".gridwright-")) names.push_back(entry.path().string());
+    return names;
+}
+
 std::vector<std::string> withBlock(std::vector<std::string> before, const std::vector<std::string>& after) {
     before.insert(before.end(), kBlock.begin(), kBlock.end());
     before.insert(before.end(), after.begin(), after.end());
@@ -107,8 +115,25 @@ TEST(GridwrightEndToEnd, FailuresLeaveTheProgramAlone) {
         EXPECT_EQ(result.status, 1) << message;
         EXPECT_EQ(result.err, message);
         EXPECT_EQ(readBytes(box.root / "old.bas"), "earlier") << message;
-        EXPECT_FALSE(fs::exists(box.root / "old.bas.partial")) << message;
+        EXPECT_TRUE(temporariesIn(box.root).empty()) << message;
     }
+}
+
+// In a shared folder another user may plant a link under a name the program would write
+// through; the temporary is a new file made for this write alone, so the link and the
+// file it names stay as they were.
+TEST(GridwrightEndToEnd, PlantedLinksBesideTheProgramAreNotFollowed) {
+    ArraySandbox box;
+    writeBytes(box.root / "z_tbl.cfg", kConfig);
+    writeBytes(box.root / "victim.txt", "not yours");
+    fs::create_symlink(box.root / "victim.txt", box.root / "z_tbl.bas.partial");
+    RunResult result = box.gridwright({"-cfgin", "z_tbl.cfg", "-progout", "z_tbl.bas"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readBytes(box.root / "z_tbl.bas"), kGenerated);
+    EXPECT_EQ(readBytes(box.root / "victim.txt"), "not yours");
+    EXPECT_TRUE(fs::is_symlink(box.root / "z_tbl.bas.partial"));
+    EXPECT_TRUE(temporariesIn(box.root).empty());
+    EXPECT_EQ(fs::status(box.root / "z_tbl.bas").permissions() & fs::perms::owner_write, fs::perms::owner_write);
 }
 
 }  // namespace
