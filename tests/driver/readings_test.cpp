@@ -180,6 +180,16 @@ const Case cases[] = {
      {"#PIOSTART", ".program first", "set pins 1", "#PIOSTART", "nop", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h01,&hA042"},
      {gen("#PIOSTART without #PIOEND", "first")}},
+
+    // A block end with no block open ends nothing and repeats nothing.
+    {"#PIOEND without any block",
+     {"print 1", "#PIOEND", "print 2"},
+     {"print 1", "print 2"},
+     {gen("#PIOEND without #PIOSTART", "line 2")}},
+    {"#PIOEND repeated after a block",
+     {"#PIOSTART", "set pins 1", "#PIOEND", "#PIOEND", "  #pioend", "print 2"},
+     {setPins, "print 2"},
+     {gen("#PIOEND without #PIOSTART", "line 4"), gen("#PIOEND without #PIOSTART", "line 5")}},
 };
 
 TEST(Readings, EverySourceOfTheTableGivesItsSoundResult) {
@@ -382,7 +392,7 @@ TEST(Readings, APioBlockInFrontLeavesEveryOtherLineAsItWas) {
         std::vector<std::string> source;
         for (const char* option : options)
             if (random() % 3 == 0) source.push_back(option);
-        for (unsigned count = random() % 12 + 1; count > 0; --count) source.push_back(lines[random() % std::size(lines)]);
+        for (auto count = random() % 12 + 1; count > 0; --count) source.push_back(lines[random() % std::size(lines)]);
         std::vector<std::string> withBlock = {"#PIOSTART", "nop", "#PIOEND"};
         withBlock.insert(withBlock.end(), source.begin(), source.end());
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "platform/recording/recording.h"
 
 namespace corvane {
@@ -197,6 +201,7 @@ TEST_F(WholeRun, UnwritableOutputIsFatalAndStartsNothing) {
     files().readOnly.insert("/src/prog_x.bas");
     EXPECT_EQ(runWith("'target COM3\n", "Tiller"), 1);
     EXPECT_EQ(fatalLines().at(3), " cant open /src/prog_x.bas");
+    EXPECT_EQ(fatalLines().at(4), "Permission denied");
     EXPECT_TRUE(recording.processes.started.empty());
 }
 
@@ -265,6 +270,86 @@ TEST_F(WholeRun, LineMapHoldsOneEntryPerWrittenLine) {
 
 // Without a window backend every report is rendered by the console backend, the fatal
 // report and the information box on standard error, the others on standard output.
+// A working file that a full disk cuts short is reported with the reason before anything
+// is started or shown, and the file of the run before stays as it was.
+TEST_F(WholeRun, FullDataFolderIsReportedBeforeAnythingStarts) {
+    struct Case {
+        const char* mode;
+        const char* source;
+        const char* workingFile;
+    };
+    const Case cases[] = {
+        {"Tiller", "'target COM3\nx = 1\ny = 2\nz = 3\n", "lineno.txt"},
+        {"PIOCHECK", "#PIOSTART\nbogus\n#PIOEND\n", "PasmErrors.txt"},
+        {"Halyard", "#DEBUG\n#PIOSTART\n.program blink\n.wrap_target\nset pins 1\n#PIOEND\n", "Corvane.txt"},
+    };
+    for (const Case& c : cases) {
+        RunHarness full;
+        const std::string working = std::string("/host/DATA/") + c.workingFile;
+        full.files().addFile(working, "of the run before");
+        full.files().spaceLeft[working] = 12;
+        EXPECT_EQ(full.runWith(c.source, c.mode), 1) << c.mode;
+        const std::vector<std::string> lines = full.fatalLines();
+        ASSERT_GE(lines.size(), 5u) << c.mode;
+        EXPECT_EQ(lines.at(3), "Failed to created file " + working) << c.mode;
+        EXPECT_EQ(lines.at(4), "No space left on device") << c.mode;
+        EXPECT_EQ(full.files().files[working], "of the run before") << c.mode;
+        EXPECT_TRUE(full.recording.processes.started.empty()) << c.mode;
+        EXPECT_EQ(full.recording.ui.windows.size(), 1u) << c.mode;  // the fatal report alone
+    }
+}
+
+// Every reading reads the text the first one read: the source removed or changed after
+// it is read changes nothing, with a second reading for the PIO block and a restart.
+TEST_F(WholeRun, TheSourceIsReadOncePerRun) {
+    const std::string source = "#ESP_CLIPBOARD\nprint 1\n#PIOSTART\nset pins 1\n#PIOEND\nprint 2\n";
+    RunHarness plain;
+    ASSERT_EQ(plain.runWith(source, "Halyard"), 0);
+    const std::function<void(MemoryFileSystem&)> changes[] = {
+        [](MemoryFileSystem& files) { files.files.erase("/src/prog.bas"); },
+        [](MemoryFileSystem& files) { files.files["/src/prog.bas"] = "print 3\n"; },
+    };
+    for (const auto& change : changes) {
+        RunHarness changed;
+        int reads = 0;
+        changed.files().afterRead = [&](const std::string& path) {
+            if (path == "/src/prog.bas" && ++reads == 1) change(changed.files());
+        };
+        EXPECT_EQ(changed.runWith(source, "Halyard"), 0);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(changed.output(), plain.output());
+    }
+}
+
+TEST_F(WholeRun, HostFolderWithoutItsSeparatorGetsOne) {
+    files().addFile("/src/prog.bas", "'target COM3\n");
+    EXPECT_EQ(runOnce(recording.platform, {"/src/prog.bas", "/host", "Tiller"}), 0);
+    ASSERT_EQ(recording.processes.started.size(), 1u);
+    EXPECT_EQ(recording.processes.started[0], (StartedProgram{"/host/Tiller", {"/src/prog_x.bas"}, "/host/"}));
+    EXPECT_TRUE(files().files.count("/host/DATA/lineno.txt"));
+}
+
+// An exhausted memory or any other failure the run did not foresee ends in the fatal
+// report with the reason, status 1, and the working files as far as they were written.
+TEST_F(WholeRun, UnexpectedFailuresEndInTheFatalReport) {
+    const std::pair<std::function<void()>, const char*> failures[] = {
+        {[] { throw std::bad_alloc(); }, "Out of memory"},
+        {[] { throw std::runtime_error("the disk went away"); }, "the disk went away"},
+    };
+    for (const auto& [fail, message] : failures) {
+        RunHarness run;
+        run.files().addFile("/src/inc.bas", "y = 2\n");
+        run.files().afterRead = [&](const std::string& path) {
+            if (path == "/src/inc.bas") fail();
+        };
+        EXPECT_EQ(run.runWith("'target COM3\nx = 1\n#INCLUDE inc.bas\n", "Tiller"), 1) << message;
+        EXPECT_EQ(run.fatalLines().at(3), message);
+        EXPECT_EQ(run.files().files["/host/DATA/lineno.txt"], std::string("\x01\0\0\0\x01\0\0\0\x02\0\0\0", 12))
+            << message;
+        EXPECT_TRUE(run.recording.processes.started.empty()) << message;
+    }
+}
+
 TEST_F(WholeRun, WithoutWindowsTheReportsGoToTheConsole) {
     recording.ui.windowsAvailable = false;
     EXPECT_EQ(runWith("'target winbasic\\\n#DEBUG\nprint 1\n", "Tiller"), 0);

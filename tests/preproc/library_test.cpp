@@ -179,7 +179,9 @@ TEST(Library, LoadWritesBesideTheUsersFilesNeverOverThem) {
         EXPECT_EQ(run.recording.files.files["/src/prog.lib"], source) << c.load;
         EXPECT_EQ(run.recording.files.files["/src/inc.lib"], "x = 1\n") << c.load;
         EXPECT_EQ(run.recording.files.files["/src/prog_x.lib"], crlf({"'target COM5", "SUB A"})) << c.load;
-        if (*c.written) EXPECT_EQ(run.recording.files.files[c.written], crlf({"SUB A"})) << c.load;
+        if (*c.written) {
+            EXPECT_EQ(run.recording.files.files[c.written], crlf({"SUB A"})) << c.load;
+        }
     }
 }
 

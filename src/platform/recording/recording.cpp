@@ -35,7 +35,7 @@ public:
         system_.files[path_].clear();
     }
     void append(const std::string& bytes) override {
-        if (failed_ || !system_.takeSpace(bytes.size())) {
+        if (failed_ || !system_.takeSpace(path_, bytes.size())) {
             failed_ = true;
             return;
         }
@@ -73,10 +73,12 @@ std::optional<std::string> MemoryFileSystem::whyNotWritable(const std::string& p
     return std::nullopt;
 }
 
-bool MemoryFileSystem::takeSpace(std::size_t bytes) {
-    if (!spaceLeft) return true;
-    if (bytes > *spaceLeft) return false;
-    *spaceLeft -= bytes;
+bool MemoryFileSystem::takeSpace(const std::string& path, std::size_t bytes) {
+    for (auto& [folder, left] : spaceLeft) {
+        if (!path.starts_with(folder)) continue;
+        if (bytes > left) return false;
+        left -= bytes;
+    }
     return true;
 }
 
@@ -94,13 +96,18 @@ CreatedFile MemoryFileSystem::createFile(const std::string& name) {
 std::optional<std::string> MemoryFileSystem::replaceFile(const std::string& name, const std::string& bytes) {
     const std::string path = resolved(name);
     if (std::optional<std::string> failure = whyNotWritable(path)) return failure;
-    if (!takeSpace(bytes.size())) return noSpace;
+    if (!takeSpace(path, bytes.size())) return noSpace;
     files[path] = bytes;
     return std::nullopt;
 }
 
 FileContent MemoryFileSystem::readFile(const std::string& name) {
-    const std::string path = resolved(name);
+    FileContent content = contentOf(resolved(name));
+    if (afterRead) afterRead(name);
+    return content;
+}
+
+FileContent MemoryFileSystem::contentOf(const std::string& path) const {
     if (special.count(path)) return {false, {}, "Not a regular file"};
     if (folders.count(withoutTrailingSlash(path))) return {false, {}, "Is a directory"};
     auto found = files.find(path);

@@ -34,18 +34,21 @@ public:
     std::set<std::string> folders;     // without trailing "/"
     std::set<std::string> readOnly;    // paths whose creation fails
     std::set<std::string> special;     // entries that are neither files nor folders (devices, FIFOs)
-    // The bytes the files may still take, when limited: a write beyond it fails, as on
-    // a full disk. A working file appears as it is written and is taken back when it fails.
-    std::optional<std::size_t> spaceLeft;
+    // The bytes the files of a folder ("/host/DATA/") may still take, where limited: a
+    // write beyond it fails, as on a full disk. A working file appears as it is written
+    // and is taken back when it fails.
+    std::map<std::string, std::size_t> spaceLeft;
     std::map<std::string, std::string> variables;
     std::map<std::string, std::string> links;  // a path that names the file of another path
+    std::function<void(const std::string&)> afterRead;  // called with the path after each read
     std::string current = "/work";
     std::string home = "/home/user";
 
 private:
     friend class MemoryAppendFile;
     std::optional<std::string> whyNotWritable(const std::string& path) const;
-    bool takeSpace(std::size_t bytes);
+    bool takeSpace(const std::string& path, std::size_t bytes);
+    FileContent contentOf(const std::string& path) const;
     std::string resolved(const std::string& path) const;
 };
 

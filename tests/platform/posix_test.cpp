@@ -1,0 +1,172 @@
+// The POSIX files on real folders: only regular files are read, writes go through links
+// and keep permission bits, working files appear whole at close, and a signal that ends
+// the run leaves no temporary behind.
+#include "platform/posix/posix.h"
+
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "corvane-posix-XXXXXX").string();
+        root = ::mkdtemp(pattern.data());
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    std::string path(const std::string& name) const { return (root / name).string(); }
+    void write(const std::string& name, const std::string& bytes) const { std::ofstream(root / name, std::ios::binary) << bytes; }
+    std::string read(const std::string& name) const {
+        std::ifstream in(root / name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // The names in the folder, temporaries included.
+    std::vector<std::string> names() const {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(root)) found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    fs::path root;
+    PosixFileSystem files;
+};
+
+// A Unix socket bound at the path, left in place as a file-system entry.
+void bindSocketAt(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+}
+
+// Every kind of entry that is not a regular file is refused with its reason and without
+// waiting, a FIFO without a writer included; a link to a regular file is read.
+TEST_F(PosixFiles, ReadsRegularFilesOnly) {
+    write("plain.bas", "x = 1\n");
+    fs::create_symlink(root / "plain.bas", root / "link.bas");
+    fs::create_directory(root / "folder.bas");
+    ASSERT_EQ(::mkfifo(path("fifo.bas").c_str(), 0600), 0);
+    bindSocketAt(path("socket.bas"));
+    fs::create_symlink("/dev/zero", root / "zero.bas");
+    struct Case {
+        std::string path;
+        bool read;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {path("plain.bas"), true, ""},
+        {path("link.bas"), true, ""},
+        {path("missing.bas"), false, ""},
+        {path("folder.bas"), false, "Is a directory"},
+        {path("fifo.bas"), false, "Not a regular file"},
+        {path("socket.bas"), false, "Not a regular file"},
+        {path("zero.bas"), false, "Not a regular file"},
+        {"/dev/urandom", false, "Not a regular file"},
+        {path("plain.bas/inside"), false, "Not a directory"},
+    };
+    for (const Case& c : cases) {
+        auto reading = std::async(std::launch::async, [&] { return files.readFile(c.path); });
+        ASSERT_EQ(reading.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.path << " blocks";
+        FileContent content = reading.get();
+        EXPECT_EQ(content.read, c.read) << c.path;
+        EXPECT_EQ(content.failure, c.failure) << c.path;
+        if (c.read) {
+            EXPECT_EQ(content.bytes, "x = 1\n") << c.path;
+        }
+    }
+}
+
+// A link is written through: the file it names gets the new text and keeps its mode,
+// and the link stays a link. A read-only file is refused and kept.
+TEST_F(PosixFiles, ReplacesThroughLinksKeepingPermissions) {
+    fs::create_directory(root / "real");
+    write("real/out.bas", "old");
+    ::chmod(path("real/out.bas").c_str(), 0640);
+    fs::create_symlink(root / "real" / "out.bas", root / "out.bas");
+    EXPECT_EQ(files.replaceFile(path("out.bas"), "new"), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(root / "out.bas"));
+    EXPECT_EQ(read("real/out.bas"), "new");
+    struct stat info {};
+    ::stat(path("real/out.bas").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    write("locked.bas", "keep");
+    ::chmod(path("locked.bas").c_str(), 0444);
+    EXPECT_EQ(files.replaceFile(path("locked.bas"), "new"), "Permission denied");
+    EXPECT_EQ(read("locked.bas"), "keep");
+
+    fs::create_symlink(root / "nowhere" / "x.bas", root / "dangling.bas");
+    EXPECT_EQ(files.replaceFile(path("dangling.bas"), "new"), "No such file or directory");
+    EXPECT_EQ(names(), (std::vector<std::string>{"dangling.bas", "locked.bas", "out.bas", "real"}));
+}
+
+// A working file is not there until it is closed, then whole; dropped unclosed, it
+// leaves the old file and no temporary.
+TEST_F(PosixFiles, WorkingFileAppearsWholeWhenClosed) {
+    write("lineno.txt", "old run");
+    CreatedFile created = files.createFile(path("lineno.txt"));
+    ASSERT_TRUE(created.file) << created.failure;
+    for (int i = 0; i < 100000; ++i) created.file->append("abcd");
+    EXPECT_EQ(read("lineno.txt"), "old run");
+    created.file->truncate();
+    created.file->append("new run");
+    EXPECT_EQ(created.file->close(), std::nullopt);
+    EXPECT_EQ(read("lineno.txt"), "new run");
+
+    CreatedFile dropped = files.createFile(path("lineno.txt"));
+    dropped.file->append("never placed");
+    dropped.file.reset();
+    EXPECT_EQ(read("lineno.txt"), "new run");
+    EXPECT_EQ(names(), std::vector<std::string>{"lineno.txt"});
+
+    fs::create_directory(root / "folder.txt");
+    EXPECT_EQ(files.createFile(path("folder.txt")).failure, "Is a directory");
+    EXPECT_EQ(files.createFile(path("none/lineno.txt")).failure, "No such file or directory");
+}
+
+// A child makes a working file and an output temporary, then gets the signal: it ends by
+// that signal, as it would have without the handler, and leaves only the old files.
+TEST_F(PosixFiles, SignalsRemoveTheTemporaries) {
+    write("lineno.txt", "old run");
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removeTemporariesOnSignals();
+            CreatedFile created = files.createFile(path("lineno.txt"));
+            created.file->append("partial");
+            ::raise(signal);
+            ::_exit(0);  // not reached: the signal ends the child
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal;
+        EXPECT_EQ(names(), std::vector<std::string>{"lineno.txt"}) << signal;
+        EXPECT_EQ(read("lineno.txt"), "old run") << signal;
+    }
+}
+
+}  // namespace
+}  // namespace corvane
