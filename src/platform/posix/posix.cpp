@@ -85,6 +85,27 @@ void forgetLiveTemporary(int slot) {
     if (slot >= 0) liveTemporaries[slot].folder.store(-1);
 }
 
+// The signals on which the temporaries are removed.
+constexpr int cleanupSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ};
+
+// Holds the cleanup signals back in its scope, so that a temporary is never on disk
+// without being noted: a signal that comes meanwhile is handled when the scope ends.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : cleanupSignals) sigaddset(&held, signal);
+        ::sigprocmask(SIG_BLOCK, &held, &before_);
+    }
+    ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 extern "C" void removeLiveTemporaries(int signal) {
     for (LiveTemporary& entry : liveTemporaries) {
         int folder = entry.folder.load();
@@ -182,14 +203,17 @@ std::optional<std::string> startTemporary(const std::string& path, Temporary& te
     temporary.targetName = target.path.substr(folderPath.size());
     temporary.folder = ::open(folderPath.empty() ? "." : folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (temporary.folder < 0) return reasonOf(errno);
-    temporary.fd = createTemporaryIn(temporary.folder, temporary.name);
+    {
+        SignalsHeld held;
+        temporary.fd = createTemporaryIn(temporary.folder, temporary.name);
+        if (temporary.fd >= 0) temporary.slot = noteLiveTemporary(temporary.folder, temporary.name);
+    }
     if (temporary.fd < 0) {
         int error = errno;
         ::close(temporary.folder);
         temporary = Temporary{};
         return reasonOf(error);
     }
-    temporary.slot = noteLiveTemporary(temporary.folder, temporary.name);
     takeOverPermissions(temporary.fd, target.existing);
     return std::nullopt;
 }
@@ -436,7 +460,7 @@ void keepLargeBlocksMapped() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
 // A signal the caller ignores (nohup's SIGHUP) stays ignored.
 void removeTemporariesOnSignals() {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGXFSZ}) {
+    for (int signal : cleanupSignals) {
         struct sigaction current {};
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
         struct sigaction removing {};
