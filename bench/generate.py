@@ -259,6 +259,18 @@ def write_inputs(folder, line_count):
     write_c_lines(os.path.join(folder, f"prog{line_count}.c"), [c for _, c in pairs])
 
 
+# One line of this many zero bytes (a sparse file), as an include and as the whole
+# source: the shape in which a copy of a line costs the most memory.
+LONG_LINE_BYTES = 256 * 2**20
+
+
+def write_long_line_inputs(folder):
+    for name in ("longline.inc", "longline.bas"):
+        with open(os.path.join(folder, name), "wb") as sparse:
+            sparse.truncate(LONG_LINE_BYTES)
+    write_lines(os.path.join(folder, "longline_include.bas"), ["#INCLUDE \"longline.inc\""])
+
+
 def write_include_files(folder):
     for k in range(1, INCLUDE_FILES + 1):
         pairs = include_file(k)

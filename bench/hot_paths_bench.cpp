@@ -90,7 +90,7 @@ void outputWriter(benchmark::State& state) {
     const auto mode = static_cast<WriterMode>(state.range(0));
     run.state.tillerMode = mode != Halyard;
     run.directives.keepComments = mode == TillerKeepingComments;
-    if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt");
+    if (run.state.tillerMode) run.files.lineMap.file = recording.files.createFile("/data/lineno.txt").file;
     for (auto _ : state) {
         run.state.outputText.clear();
         clearLineMap(run.files.lineMap);

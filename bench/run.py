@@ -41,6 +41,9 @@ CORVANE_COMMANDS = [
 ]
 CAT = "cat"
 CPP = "cpp -P"
+# Name and source of the long-line shapes, measured in Halyard mode for their peak memory.
+LONG_LINE_SHAPES = [("one long line as an include", "longline_include.bas"),
+                    ("one long line as the source", "longline.bas")]
 
 
 def commands_for(n, args):
@@ -94,6 +97,31 @@ def prepare(args):
     for n in args.sizes:
         print(f"generating {n} lines", file=sys.stderr)
         generate.write_inputs(args.work, n)
+    generate.write_long_line_inputs(args.work)
+
+
+def read_bytes(work, source):
+    """The bytes a run reads: the source and, for every #INCLUDE line, the file it names."""
+    path = os.path.join(work, source)
+    total = os.path.getsize(path)
+    with open(path, "rb") as text:
+        for line in text if total < 2**26 else []:
+            words = line.strip().split(None, 1)
+            if len(words) == 2 and words[0].upper() == b"#INCLUDE":
+                total += os.path.getsize(os.path.join(work, words[1].strip(b'"').decode()))
+    return total
+
+
+def measure_long_lines(args, env):
+    """{shape: (median peak KiB, bytes read)} of each long-line shape in Halyard mode."""
+    host = os.path.join(args.work, "host") + "/"
+    shapes = {}
+    for name, source in LONG_LINE_SHAPES:
+        print(f"measuring {name}", file=sys.stderr)
+        argv = [args.corvane, os.path.join(args.work, source), host, "Halyard"]
+        peaks = [peak_memory(argv, os.devnull, env, args.work) for _ in range(args.memory_runs)]
+        shapes[name] = (median([p for p in peaks if p]), read_bytes(args.work, source))
+    return shapes
 
 
 def measure(args):
@@ -107,6 +135,8 @@ def measure(args):
                for n, cmds in plan.items()}
     for n, cmds in plan.items():
         results[n]["_output_bytes"] = warm_up(cmds, results[n], env)
+        results[n]["_read_bytes"] = {name: read_bytes(args.work, source.format(n=n))
+                                     for name, source, _ in CORVANE_COMMANDS}
     for round_ in range(args.runs):
         print(f"round {round_ + 1} of {args.runs}", file=sys.stderr)
         for n, cmds in plan.items():
@@ -221,7 +251,7 @@ def memory_table(table, results, sizes):
     return lines
 
 
-def targets(table, results, sizes):
+def targets(table, results, sizes, long_lines):
     """(target, figure, met) for each target that the sizes measured allow."""
     checks = []
     steps = [(a, b) for a, b in zip(sizes, sizes[1:]) if b == 10 * a and a >= 10_000]
@@ -236,6 +266,16 @@ def targets(table, results, sizes):
             above = (table[n][name]["peak"] - table[base][name]["peak"]) * 1024
             checks.append((f"{name}, {n:,} lines: peak memory at most 4x the output + the {base:,}-line peak",
                            f"{above / output:.2f}x", above <= 4 * output))
+            read = results[n]["_read_bytes"][name]
+            checks.append((f"{name}, {n:,} lines: peak memory below 3x the source and its includes + the "
+                           f"{base:,}-line peak", f"{above / read:.2f}x", above < 3 * read))
+    for shape, (peak, read) in long_lines.items():
+        above = (peak - table[base]["Halyard"]["peak"]) * 1024
+        checks.append((f"Halyard, {shape} of {read / 2**20:.0f} MiB: peak memory below 3x the source and its "
+                       f"includes + the {base:,}-line peak", f"{above / read:.2f}x", above < 3 * read))
+    for n in [n for n in (100_000, 1_000_000) if n in table]:
+        r = ratio(results, (n, "Tiller"), (n, "Halyard"))
+        checks.append((f"{n:,} lines: Tiller at most 1.2x Halyard", f"{r:.2f}x", r <= 1.2))
     if 100_000 in table:
         for name, limit, against in [("Halyard, no PIO", 1.5, CPP), ("Halyard", 3.0, CPP),
                                      ("Halyard", 2.0, "Halyard, no rules")]:
@@ -288,9 +328,9 @@ def machine():
     return f"{cpu}, {os.cpu_count()} cores; {cpp}; Python {sys.version.split()[0]}"
 
 
-def report(table, results, args, micro, command_line):
+def report(table, results, args, micro, command_line, long_lines):
     sizes = args.sizes
-    checks = targets(table, results, sizes)
+    checks = targets(table, results, sizes, long_lines)
     parts = [RESULTS_START, "",
              f"Produced by `{command_line}` on {time.strftime('%Y-%m-%d')}: {machine()}. "
              f"{args.runs} rounds, each running every command of every size once, in turn; times are medians "
@@ -348,6 +388,7 @@ def main(argv, command_line):
     args = parse(argv)
     prepare(args)
     results = measure(args)
+    long_lines = measure_long_lines(args, environment(args))
     table = summary(results, args.sizes)
     if args.json:
         with open(args.json, "w") as raw:
@@ -355,7 +396,7 @@ def main(argv, command_line):
     if args.plot:
         make_plot(table, args.sizes, args)
     micro = micro_benchmarks(args)
-    section, checks = report(table, results, args, micro, command_line)
+    section, checks = report(table, results, args, micro, command_line, long_lines)
     print(section.replace(RESULTS_START, "").replace(RESULTS_END, ""))
     write_markdown(args.markdown, section)
     return 0 if all(met for _, _, met in checks) else 1
