@@ -85,10 +85,6 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     return errorsReported;
 }
 
-}  // namespace
-
-namespace {
-
 // The working files keep what the run wrote before it stopped, as they would have had it
 // been written straight into them; the report comes after.
 int endWithFatalReport(Run& run, const std::string& message) {
