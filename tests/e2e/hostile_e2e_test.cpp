@@ -6,14 +6,13 @@
 
 #include <signal.h>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <cstring>
 #include <set>
 
-#include "sandbox.h"
+#include "e2e/sandbox.h"
+#include "support/special_files.h"
 
 namespace {
 
@@ -33,14 +32,6 @@ std::set<std::string> temporariesIn(const fs::path& folder) {
     return names;
 }
 
-void bindSocketAt(const fs::path& path) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
 
 // Source lines of a plain program, numbered so that no two are alike.
 std::string programOf(int lines) {
@@ -71,7 +62,7 @@ TEST_F(Hostile, EntriesThatAreNoRegularFileGetTheirDirectivesReport) {
     ASSERT_EQ(::mkfifo((box.src / "pipe.inc").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((box.src / "fifo.bas").c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo((box.root / "z_tbl.bas").c_str(), 0600), 0);
-    bindSocketAt(box.src / "socket.inc");
+    ASSERT_TRUE(corvane::testing_support::bindSocketAt(box.src / "socket.inc"));
     const std::string src = box.src.string() + "/";
     struct Case {
         const char* name;

@@ -4,9 +4,7 @@
 #include "platform/posix/posix.h"
 
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +15,8 @@
 #include <fstream>
 #include <future>
 #include <sstream>
+
+#include "support/special_files.h"
 
 namespace corvane {
 namespace {
@@ -52,14 +52,6 @@ protected:
 };
 
 // A Unix socket bound at the path, left in place as a file-system entry.
-void bindSocketAt(const std::string& path) {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ::close(fd);
-}
 
 // Every kind of entry that is not a regular file is refused with its reason and without
 // waiting, a FIFO without a writer included; a link to a regular file is read.
@@ -68,7 +60,7 @@ TEST_F(PosixFiles, ReadsRegularFilesOnly) {
     fs::create_symlink(root / "plain.bas", root / "link.bas");
     fs::create_directory(root / "folder.bas");
     ASSERT_EQ(::mkfifo(path("fifo.bas").c_str(), 0600), 0);
-    bindSocketAt(path("socket.bas"));
+    ASSERT_TRUE(testing_support::bindSocketAt(path("socket.bas")));
     fs::create_symlink("/dev/zero", root / "zero.bas");
     struct Case {
         std::string path;
