@@ -114,6 +114,22 @@ TEST_F(PosixFiles, ReplacesThroughLinksKeepingPermissions) {
     EXPECT_EQ(names(), (std::vector<std::string>{"dangling.bas", "locked.bas", "out.bas", "real"}));
 }
 
+// In a sticky folder that everybody may write, a link that another user planted is not
+// written through, as the kernel would not follow it either; the runner's own link is.
+TEST_F(PosixFiles, LinksOfOtherUsersInASharedFolderAreNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    fs::create_directory(root / "shared");
+    ::chmod(path("shared").c_str(), 01777);
+    write("victim.txt", "not yours");
+    fs::create_symlink(root / "victim.txt", root / "shared" / "planted_x.bas");
+    ASSERT_EQ(::lchown(path("shared/planted_x.bas").c_str(), 12345, 12345), 0);
+    EXPECT_EQ(files.replaceFile(path("shared/planted_x.bas"), "overwritten"), "A link of another user in a shared folder");
+    EXPECT_EQ(read("victim.txt"), "not yours");
+    fs::create_symlink(root / "victim.txt", root / "shared" / "own_x.bas");
+    EXPECT_EQ(files.replaceFile(path("shared/own_x.bas"), "mine"), std::nullopt);
+    EXPECT_EQ(read("victim.txt"), "mine");
+}
+
 // A working file is not there until it is closed, then whole; dropped unclosed, it
 // leaves the old file and no temporary.
 TEST_F(PosixFiles, WorkingFileAppearsWholeWhenClosed) {

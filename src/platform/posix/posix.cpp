@@ -152,10 +152,23 @@ bool isReadOnly(const std::string& path, const struct stat& info) {
     return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
+// The kernel's rule for links in shared folders (protected_symlinks): in a sticky folder
+// that everybody may write, a link is followed only when it belongs to the runner or to
+// the folder's owner, so that a link another user planted there redirects nothing.
+bool mayFollow(const std::string& path, const struct stat& link) {
+    if (link.st_uid == ::geteuid()) return true;
+    struct stat folder {};
+    const std::string folderPath = folderOf(path);
+    if (::stat(folderPath.empty() ? "." : folderPath.c_str(), &folder) != 0) return false;
+    bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == folder.st_uid;
+}
+
 WriteTarget writeTargetOf(const std::string& path) {
     WriteTarget target{path, std::nullopt, {}};
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (!mayFollow(path, info)) return {path, std::nullopt, "A link of another user in a shared folder"};
         char* resolved = ::realpath(path.c_str(), nullptr);
         if (resolved == nullptr) return {path, std::nullopt, reasonOf(errno)};
         target.path = resolved;
