@@ -1,0 +1,11 @@
+'target autorun
+#ARRAYGENERATE
+#ARRAYSTART Integer Sine tbl
+':size 16
+0,1,2,3
+#ARRAYEND
+#ARRAYSTART Float Table t2
+1.5, 2.5
+#ARRAYEND
+#ARRAYINCLUDE tbl
+#ARRAYINCLUDE t2

@@ -1,0 +1,21 @@
+'target winbasic\
+#DEFINE FAST
+#REPLACE LED GP25
+#REPLACE Wait PAUSE
+/*
+a block comment
+#IFDEF SLOW
+*/
+#IFDEF FAST
+  Wait 10
+#ELSE
+  Wait 100
+#ENDIF
+#IFNDEF FAST
+SETPIN LED, DOUT
+#ENDIF
+#KEEPCOMMENTS
+PIN(LED) = 1 ' on
+#WINDELAY 5
+#ENDCODE
+PRINT "after"
