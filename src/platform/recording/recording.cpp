@@ -59,9 +59,6 @@ private:
     bool failed_ = false;
 };
 
-namespace {
-}  // namespace
-
 MemoryFileSystem::MemoryFileSystem() { addFolder(current); }
 
 std::optional<std::string> MemoryFileSystem::whyNotWritable(const std::string& path) const {
