@@ -35,8 +35,8 @@ std::string generatorFailure(const ProgramRun& result) {
 
 // Writes the configuration and waits for Gridwright. The generated file of an earlier
 // run goes first, so that a failed generation can never leave it to be pasted; the
-// reason of a failure is kept for the #ARRAYINCLUDE of the file. A generated file that
-// is the source or one of its includes is not touched.
+// reason of a failure is kept for the #ARRAYINCLUDE of the file. A generated file or a
+// configuration that is the source or one of its includes is not touched.
 void runGenerator(Run& run, const GeneratorRun& generator) {
     ArrayState& arrays = run.arrays;
     FileSystem& files = run.platform.files;
@@ -47,6 +47,10 @@ void runGenerator(Run& run, const GeneratorRun& generator) {
         return;
     }
     files.removeFile(generated);
+    if (const ReadFile* read = readFileAt(run.files, files, arrays.arrayConfigPath)) {
+        arrays.failedGenerations[generated] = read->what + ", so " + arrays.arrayConfigPath + " is not written";
+        return;
+    }
     if (std::optional<std::string> failure = files.replaceFile(arrays.arrayConfigPath, generator.configText)) {
         arrays.failedGenerations[generated] =
             "The configuration " + arrays.arrayConfigPath + " cannot be written: " + *failure;

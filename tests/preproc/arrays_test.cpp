@@ -131,6 +131,13 @@ TEST(Arrays, FailedGenerationIsTheReasonOfTheMissingFileReport) {
              noteReadFile(h.run.files, h.recording.files, "/src/z_tbl.bas", "The file is the source being processed");
          },
          "The file is the source being processed, so it is not generated", false, true},
+        {"configuration is an include",
+         [](ArrayHarness& h) {
+             h.recording.files.addFile("/src/inc.bas", "the include");
+             h.recording.files.links["z_tbl.cfg"] = "/src/inc.bas";
+             noteReadFile(h.run.files, h.recording.files, "/src/inc.bas", "The file is included by the source");
+         },
+         "The file is included by the source, so z_tbl.cfg is not written", false},
         {"generator message",
          [](ArrayHarness& h) {
              h.recording.processes.onRun = [](const StartedProgram&) {
@@ -157,6 +164,9 @@ TEST(Arrays, FailedGenerationIsTheReasonOfTheMissingFileReport) {
         }
         EXPECT_EQ(h.recording.processes.waitedFor.size(), c.started ? 1u : 0u) << c.name;
         EXPECT_EQ(h.recording.files.readFile("z_tbl.bas").read, c.sourceKept) << c.name;
+        if (h.recording.files.files.count("/src/inc.bas")) {
+            EXPECT_EQ(h.recording.files.files["/src/inc.bas"], "the include") << c.name;
+        }
     }
 }
 
