@@ -12,7 +12,7 @@
 #include <set>
 
 #include "e2e/sandbox.h"
-#include "support/special_files.h"
+#include "support/socket_entry.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <future>
 #include <sstream>
 
-#include "support/special_files.h"
+#include "support/socket_entry.h"
 
 namespace corvane {
 namespace {

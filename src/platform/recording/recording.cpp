@@ -64,7 +64,6 @@ MemoryFileSystem::MemoryFileSystem() { addFolder(current); }
 std::optional<std::string> MemoryFileSystem::whyNotWritable(const std::string& path) const {
     std::string parent = parentOf(path);
     if (folders.count(withoutTrailingSlash(path))) return "Is a directory";
-    if (special.count(path)) return "Not a regular file";
     if (readOnly.count(path)) return "Permission denied";
     if (!parent.empty() && !folders.count(parent)) return "No such file or directory";
     return std::nullopt;
@@ -105,7 +104,6 @@ FileContent MemoryFileSystem::readFile(const std::string& name) {
 }
 
 FileContent MemoryFileSystem::contentOf(const std::string& path) const {
-    if (special.count(path)) return {false, {}, "Not a regular file"};
     if (folders.count(withoutTrailingSlash(path))) return {false, {}, "Is a directory"};
     auto found = files.find(path);
     if (found == files.end()) return {false, {}, {}};
@@ -115,7 +113,6 @@ FileContent MemoryFileSystem::contentOf(const std::string& path) const {
 EntryInfo MemoryFileSystem::entryInfo(const std::string& name) {
     const std::string path = resolved(name);
     if (folders.count(withoutTrailingSlash(path))) return {true, true, 4096};
-    if (special.count(path)) return {true, false, 0};
     auto found = files.find(path);
     if (found == files.end()) return {};
     return {true, false, static_cast<std::int64_t>(found->second.size())};

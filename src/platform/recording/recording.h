@@ -33,7 +33,6 @@ public:
     std::map<std::string, std::string> files;
     std::set<std::string> folders;     // without trailing "/"
     std::set<std::string> readOnly;    // paths whose creation fails
-    std::set<std::string> special;     // entries that are neither files nor folders (devices, FIFOs)
     // The bytes the files of a folder ("/host/DATA/") may still take, where limited: a
     // write beyond it fails, as on a full disk. A working file appears as it is written
     // and is taken back when it fails.

@@ -1,5 +1,5 @@
-// File-system entries that are neither regular files nor folders, for the tests that
-// check that the run never reads one.
+// A Unix socket entry in the file system, for the tests that check that the run never
+// reads an entry that is not a regular file.
 #pragma once
 
 #include <sys/socket.h>
