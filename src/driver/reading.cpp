@@ -41,7 +41,6 @@ bool startSecondReadingIfPending(Run& run) {
 // The source is read once, and kept as it was read for every reading of the run.
 std::optional<std::string> openSource(Run& run) {
     ReadingState& reading = run.reading;
-    closeSource(reading);
     FileContent content = run.platform.files.readFile(run.state.sourcePath);
     if (!content.read) return content.failure;
     reading.sourceText = std::move(content.bytes);

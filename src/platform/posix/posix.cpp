@@ -465,9 +465,8 @@ std::optional<std::string> PosixProcesses::startDetached(const std::string& prog
 }
 
 // By default glibc raises the threshold of mapped blocks to the largest block freed so
-// far (up to 32 MiB): when the source is read again, the growing buffer then leaves
-// each of its steps behind in the heap, nearly the size of the source again, at the
-// peak of the run. A fixed threshold keeps blocks of 128 KiB and more mapped on their
+// far (up to 32 MiB): a growing text (the output, a long line) then leaves each of its
+// steps behind in the heap, at the peak of the run. A fixed threshold keeps blocks of 128 KiB and more mapped on their
 // own and gives them back when they are freed.
 void keepLargeBlocksMapped() { mallopt(M_MMAP_THRESHOLD, 128 * 1024); }
 
