@@ -74,15 +74,6 @@ void handleArrayEnd(Run& run) {
     arrays.lastGeneratorRun = std::move(generator);
 }
 
-// Runs before the #ARRAYSTART test, so a second #ARRAYSTART inside a block is collected
-// like any other block line. "':" lines are options for the generator.
-void collectArrayLine(Run& run) {
-    if (!run.arrays.inArrayBlock) return;
-    if (beginsWith(run.lineText, "':")) run.lineText = std::string(withoutLeadingSpaces(run.lineText).substr(1));
-    run.arrays.arrayConfigText += run.lineText + "\r\n";
-    commentOutArrayLine(run);
-}
-
 // An array's files are named after it in the current folder: a name that holds a folder
 // separator would reach files elsewhere, so its block makes nothing and its file is not read.
 bool isOneFileName(std::string_view name) { return name.find_first_of("/\\") == std::string_view::npos; }
@@ -137,6 +128,15 @@ std::string cutAtEndKeyword(std::string line, std::string_view keyword) {
 
 }  // namespace
 
+// Runs before the #ARRAYSTART test, so a second #ARRAYSTART inside a block is collected
+// like any other block line. "':" lines are options for the generator.
+void collectArrayBlockLine(Run& run) {
+    if (!run.arrays.inArrayBlock) return;
+    if (beginsWith(run.lineText, "':")) run.lineText = std::string(withoutLeadingSpaces(run.lineText).substr(1));
+    run.arrays.arrayConfigText += run.lineText + "\r\n";
+    commentOutArrayLine(run);
+}
+
 std::string withEndKeywordsApart(std::string_view line) {
     return cutAtEndKeyword(cutAtEndKeyword(std::string(line), "End CFunction"), "End CSub");
 }
@@ -151,7 +151,7 @@ void startArrayReading(Run& run) {
 void applyArrayDirectives(Run& run) {
     handleArrayGenerate(run);
     handleArrayEnd(run);
-    collectArrayLine(run);
+    collectArrayBlockLine(run);
     handleArrayStart(run);
     includeArrayFile(run);
 }

@@ -39,6 +39,8 @@ std::string withEndKeywordsApart(std::string_view line);
 
 // The five array tests of the directive sequence, in their order.
 void applyArrayDirectives(Run& run);
+// The one of them that takes a line of an array block, whatever it begins with.
+void collectArrayBlockLine(Run& run);
 // A new reading starts outside an array block, and its #ARRAYEND lines run the generator
 // again.
 void startArrayReading(Run& run);

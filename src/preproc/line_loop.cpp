@@ -26,12 +26,35 @@ void finishLine(Run& run) {
     flushLineText(run);
 }
 
+// Every key that a directive looks for at the start of a line begins with '#'; the tests
+// that look further into the line or for other marks run on every line.
+constexpr char directiveMark = '#';
+
+bool beginsWithDirectiveMark(std::string_view line) {
+    std::string_view text = withoutLeadingSpaces(line);
+    return !text.empty() && text.front() == directiveMark;
+}
+
+// The sequence without the tests whose keys begin with '#', in the same order: no line
+// that begins otherwise can meet them, and none of the tests left makes it begin so.
+void processPlainLine(Run& run) {
+    if (takeReplaceDirective(run)) return;
+    startBlockComment(run);
+    collectArrayBlockLine(run);
+    if (isLevelActive(run)) handleTargetLine(run);
+    finishLine(run);
+}
+
 }  // namespace
 
 void processSourceLine(Run& run) {
     run.directives.targetLinePending = false;  // it belongs to the 'target line alone
     if (takeForeignCodeLine(run)) return;
     if (run.directives.espMode) run.lineText = std::string(withoutLeadingSpaces(run.lineText));
+    if (!beginsWithDirectiveMark(run.lineText)) {
+        processPlainLine(run);
+        return;
+    }
     if (takeEndCode(run)) return;
     applyOptionDirectives(run);
     handlePioBlockLine(run);
