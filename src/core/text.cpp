@@ -1,5 +1,6 @@
 #include "core/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -53,22 +54,29 @@ std::string toUpperAscii(std::string_view text) {
     return upper;
 }
 
-// memchr finds the places of the key's first character, in each of its letter cases;
-// the next place of each case is kept until the search has passed it.
+// memchr finds the places of the key's first character, in each of its letter cases,
+// within a window that doubles while it holds no match: a case that the text lacks is
+// then searched for only as far as the match, not to the end of the text on every call.
 std::size_t findIgnoringCase(std::string_view text, std::string_view key, std::size_t from) {
     constexpr std::size_t none = std::string_view::npos;
+    constexpr std::size_t firstWindow = 256;
     if (key.empty()) return from <= text.size() ? from : none;
     if (key.size() > text.size()) return none;
     const std::size_t last = text.size() - key.size();  // the last place a match can start
     const char cases[2] = {lowerAscii(key[0]), upperAscii(key[0])};
-    std::size_t next[2] = {nextPlaceOf(text, cases[0], from, last),
-                           cases[1] == cases[0] ? none : nextPlaceOf(text, cases[1], from, last)};
-    for (;;) {
-        const int k = next[0] <= next[1] ? 0 : 1;
-        const std::size_t at = next[k];
-        if (at == none || equalIgnoringCase(text.data() + at + 1, key.substr(1))) return at;
-        next[k] = nextPlaceOf(text, cases[k], at + 1, last);
+    for (std::size_t start = from, width = firstWindow; start <= last; start += width, width *= 2) {
+        const std::size_t end = std::min(last, start + width - 1);
+        std::size_t next[2] = {nextPlaceOf(text, cases[0], start, end),
+                               cases[1] == cases[0] ? none : nextPlaceOf(text, cases[1], start, end)};
+        for (;;) {
+            const int k = next[0] <= next[1] ? 0 : 1;
+            const std::size_t at = next[k];
+            if (at == none) break;
+            if (equalIgnoringCase(text.data() + at + 1, key.substr(1))) return at;
+            next[k] = nextPlaceOf(text, cases[k], at + 1, end);
+        }
     }
+    return none;
 }
 
 bool containsIgnoringCase(std::string_view text, std::string_view key) {

@@ -52,14 +52,16 @@ TEST(FindIgnoringCase, FoldsAsciiLettersOnly) {
     EXPECT_EQ(findIgnoringCase("abc", "abcd"), std::string::npos);
 }
 
+// The plain search: every place from `from` on, one after another.
+std::size_t everyPlace(std::string_view text, std::string_view key, std::size_t from) {
+    for (std::size_t i = from; i + key.size() <= text.size(); ++i)
+        if (toLowerAscii(text.substr(i, key.size())) == toLowerAscii(key)) return i;
+    return std::string::npos;
+}
+
 // The search against a plain one that tries every place, on random texts in which the
 // key's first letter comes in both cases, near misses abound and matches meet the ends.
 TEST(FindIgnoringCase, SameAsTryingEveryPlace) {
-    const auto everyPlace = [](std::string_view text, std::string_view key, std::size_t from) {
-        for (std::size_t i = from; i + key.size() <= text.size(); ++i)
-            if (toLowerAscii(text.substr(i, key.size())) == toLowerAscii(key)) return i;
-        return std::string::npos;
-    };
     std::mt19937 random(5122023);
     const std::string alphabet = "aAbB+ \x84\xA4";
     const std::vector<std::string> keys = {"a", "A", "ab", "aB", "Ba", "aab", "+a", "+", "a+ b", "\xA4"};
@@ -69,6 +71,43 @@ TEST(FindIgnoringCase, SameAsTryingEveryPlace) {
         const std::string& key = keys[round % keys.size()];
         const std::size_t from = std::uniform_int_distribution<std::size_t>(0, text.size() + 1)(random);
         ASSERT_EQ(findIgnoringCase(text, key, from), everyPlace(text, key, from)) << text << " / " << key << " from " << from;
+    }
+}
+
+// A match at every distance from the start of the search up to a few thousand places,
+// in the one letter case that the text holds, with the text running on behind it.
+TEST(FindIgnoringCase, FindsAMatchAtEveryDistance) {
+    for (std::size_t distance = 0; distance < 5000; ++distance) {
+        const std::string text = std::string(distance, '.') + "BAUD0" + "..";
+        ASSERT_EQ(findIgnoringCase(text, "baud0"), distance);
+        ASSERT_EQ(findIgnoringCase(text, "BAUD0", 1), distance == 0 ? std::string::npos : distance);
+    }
+}
+
+// Long texts in which the key's first letter is rare, often in one case only, so that
+// matches and near misses lie far apart, across the search's growing windows and their
+// borders.
+TEST(FindIgnoringCase, SameAsTryingEveryPlaceOnLongSparseTexts) {
+    std::mt19937 random(21122025);
+    const auto number = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    const std::vector<std::string> keys = {"baud0", "BAUD0", "b", "B+", "+b"};
+    const std::vector<std::string> seeds = {"BAUD0", "bAuD0", "BAUD", "B", "b", "+", "baud0x"};
+    for (int round = 0; round < 300; ++round) {
+        std::string text(number(6000), '.');
+        const bool oneCase = round % 2 == 0;  // the lower case "b" never occurs
+        for (std::size_t i = number(6); i > 0 && !text.empty(); --i) {
+            std::string seed = seeds[number(seeds.size())];
+            if (oneCase) seed = toUpperAscii(seed);
+            text.replace(number(text.size()), 0, seed);
+        }
+        const std::string& key = keys[number(keys.size())];
+        std::size_t from = number(text.size() + 2);
+        for (int search = 0; search < 8; ++search) {
+            const std::size_t expected = everyPlace(text, key, from);
+            ASSERT_EQ(findIgnoringCase(text, key, from), expected) << key << " from " << from << " in " << text.size();
+            if (expected == std::string::npos) break;
+            from = expected + 1;
+        }
     }
 }
 
