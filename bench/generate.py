@@ -14,8 +14,21 @@ For each line count N it writes, into FOLDER:
     progN.c            the C preprocessor's twin of progN.bas: the same number of lines,
                        line for line the same kind (#include, #define, #ifdef, comments)
 
-and the include files inc1.inc ... inc5.inc and inc1.h ... inc5.h that they name.
-Every program has exactly N lines. Standard library only.
+and the shapes that each stress one part of the run:
+
+    progN_piodense.bas the program with a PIO block in every module of 100 lines
+    ownwordN.bas       20 rules #REPLACE Wk Wk_V, whose replacement holds the word, then
+                       code using those words all over, among ordinary lines
+    baudN.bas          one rule #REPLACE BAUD0 100 over uppercase code using BAUD0: no
+                       lowercase b anywhere in the text
+    pioblocksN.bas     PIO blocks back to back on one state machine, each with labels of
+                       its own names and jumps to them
+    groupsN.bas        one PIO block whose one instruction line carries N "(x)" remarks
+
+the typical programs typicalN.bas and their C twins typicalN.c for N = 300, 2000 and
+10000 (5 rules, one #INCLUDE, one PIO block), and the include files inc1.inc ...
+inc5.inc and inc1.h ... inc5.h that they name. Every program has exactly N lines, the
+groups shape 6. Standard library only.
 """
 
 import os
@@ -52,8 +65,8 @@ def c_value(value):
 
 # One kind of line, in both languages: (MMBasic, C). n numbers the line, r picks a rule
 # name, v a variable.
-def code_lines(n):
-    r = RULE_NAMES[n % len(RULE_NAMES)]
+def code_lines(n, names=RULE_NAMES):
+    r = names[n % len(names)]
     v = n % 17
     return [
         (f"  x{v} = ({r} + {n % 1000}) * 2", f"  x{v} = ({r} + {n % 1000}) * 2;"),
@@ -87,9 +100,9 @@ EMPTY = ("", "")
 FILLER = ["code", "code", "comment", "code", "empty", "code", "indented", "code", "code", "empty"]
 
 
-def filler_line(kind, n):
+def filler_line(kind, n, names=RULE_NAMES):
     if kind == "code":
-        return code_lines(n)[n % 8]
+        return code_lines(n, names)[n % 8]
     if kind == "comment":
         return comment_line(n)
     if kind == "indented":
@@ -111,12 +124,12 @@ def header():
     return lines
 
 
-def ifdef_block(m):
+def ifdef_block(m, names=RULE_NAMES):
     name = ["FAST", "DEBUG", "SENSORS", f"FEATURE{m - 1}"][m % 4]
     return [
         (f"#IFDEF {name}", f"#ifdef {name}"),
         (f"  PRINT \"{name.lower()} path {m}\"", f"  puts(\"{name.lower()} path {m}\");"),
-        code_lines(m)[0],
+        code_lines(m, names)[0],
         ("#ELSE", "#else"),
         (f"  PRINT \"plain path {m}\" ' without {name}", f"  puts(\"plain path {m}\"); // without {name}"),
         ("#ENDIF", "#endif"),
@@ -181,8 +194,9 @@ def pio_block(m):
             + setup + body + [("#PIOEND", "};")])
 
 
-def module(m):
-    """Lines of module m, exactly MODULE_LINES of them."""
+def module(m, pio_every=False):
+    """Lines of module m, exactly MODULE_LINES of them; a PIO block in two modules of
+    ten, or in every one."""
     lines = [(f"' ---- module {m} ----", f"// ---- module {m} ----"),
              (f"#DEFINE FEATURE{m}", f"#define FEATURE{m}"),
              (f"SUB Task{m}(a, b)", f"void task{m}(int a, int b) {{")]
@@ -194,7 +208,7 @@ def module(m):
         lines += library_section(m)
     if m % 10 == 8:
         lines += block_comment(m)
-    if m % 10 in (0, 6):
+    if pio_every or m % 10 in (0, 6):
         lines += pio_block(m)
     tail = [("END SUB", "}"), EMPTY]
     n = m * MODULE_LINES
@@ -203,12 +217,12 @@ def module(m):
     return lines + tail
 
 
-def program(line_count):
+def program(line_count, pio_every=False):
     """The (MMBasic, C) pairs of a program of line_count lines."""
     lines = header()
     m = 0
     while len(lines) + MODULE_LINES <= line_count:
-        lines += module(m)
+        lines += module(m, pio_every)
         m += 1
     n = len(lines)
     while len(lines) < line_count:
@@ -230,6 +244,95 @@ def without_pio(lines):
 
 def without_rules(lines):
     return [f"' rule {b.split()[1]} left out" if b.startswith("#REPLACE") else b for b, _ in lines]
+
+
+def fill_to(lines, line_count, line):
+    """lines cut or padded with line(n) to exactly line_count lines."""
+    lines = lines[:line_count]
+    while len(lines) < line_count:
+        lines.append(line(len(lines)))
+    return lines
+
+
+# Twenty rules whose replacement holds their word: W1 becomes W1_V ("_" is no delimiter,
+# so the new text is not found again).
+OWN_WORD_RULES = 20
+
+
+def own_word_rules(line_count):
+    """The twenty rules, then code that uses their words all over, among ordinary lines."""
+    lines = [f"#REPLACE W{k} W{k}_V" for k in range(1, OWN_WORD_RULES + 1)] + [""]
+
+    def word(n):
+        return f"W{n % OWN_WORD_RULES + 1}"
+
+    def line(n):
+        kind = FILLER[n % len(FILLER)]
+        if kind != "code" or n % 2:
+            return filler_line(kind, n)[0]
+        return [f"  x{n % 17} = ({word(n)} + {word(n + 7)}) * {n % 1000} ' {word(n + 3)} scaled",
+                f"  PRINT \"{word(n + 5)} is \"; {word(n)}, {word(n + 11)}",
+                f"  IF x{n % 17} > {word(n)} THEN total = total - {word(n + 2)}"][n // 2 % 3]
+    return fill_to(lines, line_count, line)
+
+
+def uppercase_baud_text(line_count):
+    """One rule, #REPLACE BAUD0 100, over uppercase code that uses BAUD0: the text holds
+    no lowercase b, the other case of the word's first letter."""
+    def line(n):
+        v = n % 17
+        return ["  X{v} = BAUD0 * {k} + Y{v}", "  PRINT \"RATE {n}: \"; BAUD0, X{v}",
+                "' SET THE RATE OF PORT {k}", "", "  IF X{v} > BAUD0 THEN GOSUB ALARM ' CHECK THE RATE",
+                "  SETPIN GP{p}, DOUT", "  PAUSE BAUD0 / 1000", "  ' WAIT FOR THE LINE TO SETTLE",
+                "  S$ = \"PORT \" + STR$({n}) + \" AT \" + STR$(BAUD0)", ""][n % 10].format(
+                    n=n, v=v, k=n % 1000, p=n % 29)
+    lines = fill_to(["#REPLACE BAUD0 100", ""], line_count, line)
+    assert not any("b" in text for text in lines)
+    return lines
+
+
+def back_to_back_pio_blocks(line_count):
+    """PIO blocks one after another, all on PIO block 0, state machine 0, each with labels
+    of its own names and jumps to them."""
+    lines = []
+    k = 0
+    while len(lines) + 11 <= line_count:
+        lines += ["#PIOSTART", ".pio 0", ".sm 0", f".program blk{k}",
+                  f"start{k}:", "    set x, 7", f"loop{k}:", f"    jmp x-- loop{k}", f"    jmp start{k}",
+                  ".wrap", "#PIOEND"]
+        k += 1
+    return fill_to(lines, line_count, lambda n: "' after the blocks")
+
+
+def one_line_of_groups(group_count):
+    """One PIO block whose one instruction carries group_count "(x)" remarks."""
+    return ["#PIOSTART", ".pio 0", ".sm 0", ".program groups",
+            "    set x, 1 " + " ".join(["(x)"] * group_count), "#PIOEND"]
+
+
+# The typical program: a few rules, one include, one PIO block, in routines of this length.
+TYPICAL_SIZES = (300, 2000, 10_000)
+TYPICAL_RULES = 5
+TYPICAL_ROUTINE_LINES = 50
+
+
+def typical_program(line_count):
+    """The (MMBasic, C) pairs of a typical program of line_count lines."""
+    names = RULE_NAMES[:TYPICAL_RULES]
+    lines = [("'target COM3", "// target COM3"), ("' a typical program", "// a typical program"),
+             ("#DEFINE FAST", "#define FAST"), EMPTY]
+    lines += [(f"#REPLACE {name} {rule_value(k)}", f"#define {name} {c_value(rule_value(k))}")
+              for k, name in enumerate(names)]
+    lines += [EMPTY] + include_line(0) + [EMPTY] + pio_block(6) + [EMPTY]
+    m = 0
+    while len(lines) + TYPICAL_ROUTINE_LINES <= line_count:
+        body = [(f"SUB Task{m}(a, b)", f"void task{m}(int a, int b) {{")] + ifdef_block(m, names)
+        n = m * TYPICAL_ROUTINE_LINES
+        while len(body) < TYPICAL_ROUTINE_LINES - 2:
+            body.append(filler_line(FILLER[len(body) % len(FILLER)], n + len(body), names))
+        lines += body + [("END SUB", "}"), EMPTY]
+        m += 1
+    return fill_to(lines, line_count, lambda n: filler_line(FILLER[n % len(FILLER)], n, names))
 
 
 def include_file(k):
@@ -257,6 +360,21 @@ def write_inputs(folder, line_count):
     write_lines(os.path.join(folder, f"prog{line_count}_nopio.bas"), without_pio(pairs))
     write_lines(os.path.join(folder, f"prog{line_count}_norules.bas"), without_rules(pairs))
     write_c_lines(os.path.join(folder, f"prog{line_count}.c"), [c for _, c in pairs])
+
+
+def write_shape_inputs(folder, size):
+    """The inputs of the shapes that stress one part of the run, at one size."""
+    write_lines(os.path.join(folder, f"prog{size}_piodense.bas"), [b for b, _ in program(size, pio_every=True)])
+    write_lines(os.path.join(folder, f"ownword{size}.bas"), own_word_rules(size))
+    write_lines(os.path.join(folder, f"baud{size}.bas"), uppercase_baud_text(size))
+    write_lines(os.path.join(folder, f"pioblocks{size}.bas"), back_to_back_pio_blocks(size))
+    write_lines(os.path.join(folder, f"groups{size}.bas"), one_line_of_groups(size))
+
+
+def write_typical_inputs(folder, line_count):
+    pairs = typical_program(line_count)
+    write_lines(os.path.join(folder, f"typical{line_count}.bas"), [b for b, _ in pairs])
+    write_c_lines(os.path.join(folder, f"typical{line_count}.c"), [c for _, c in pairs])
 
 
 # One line of this many zero bytes (a sparse file), as an include and as the whole
@@ -288,6 +406,9 @@ def main(argv):
     write_include_files(folder)
     for line_count in sizes:
         write_inputs(folder, line_count)
+        write_shape_inputs(folder, line_count)
+    for line_count in TYPICAL_SIZES:
+        write_typical_inputs(folder, line_count)
     return 0
 
 
