@@ -267,9 +267,8 @@ def own_word_rules(line_count):
         return f"W{n % OWN_WORD_RULES + 1}"
 
     def line(n):
-        kind = FILLER[n % len(FILLER)]
-        if kind != "code" or n % 2:
-            return filler_line(kind, n)[0]
+        if n % len(FILLER) not in (0, 3, 7):  # three of the six code lines in ten use the words
+            return filler_line(FILLER[n % len(FILLER)], n)[0]
         return [f"  x{n % 17} = ({word(n)} + {word(n + 7)}) * {n % 1000} ' {word(n + 3)} scaled",
                 f"  PRINT \"{word(n + 5)} is \"; {word(n)}, {word(n + 11)}",
                 f"  IF x{n % 17} > {word(n)} THEN total = total - {word(n + 2)}"][n // 2 % 3]
