@@ -6,9 +6,10 @@
 // a rule reads the whole output 576 times. It is made fast in two ways:
 //
 // - Groups of rules that cannot meet. A rule whose word holds no delimiter and whose
-//   replacement does not hold the word again replaces whole words between delimiters that
-//   stay, so none of its passes can make or take a site of another pass. Consecutive such
-//   rules whose words differ, and none of which puts a later one's word back, are made
+//   replacement does not hold the word again as a whole word (W_V holds W, but never
+//   between delimiters) replaces whole words between delimiters that stay, so none of its
+//   passes can make or take a site of another pass. Consecutive such rules whose words
+//   differ, and none of which puts a later one's word back as a whole word, are made
 //   together: one scan finds the whole words of the output that are a word of the group
 //   (a hash lookup per word, or a memchr search for a rule alone), the sites each pass
 //   would pass over are dropped (a match whose opening delimiter closes the match before
@@ -144,23 +145,45 @@ void replaceSites(std::string& text, Occurrences& found, const Occurrences& site
     found = std::move(updated);
 }
 
+bool isDelimiter(char c) {
+    static const std::array<bool, 256> delimiters = [] {
+        std::array<bool, 256> table{};
+        for (char d : tokenDelimiters) table[static_cast<unsigned char>(d)] = true;
+        return table;
+    }();
+    return delimiters[static_cast<unsigned char>(c)];
+}
+
+// Whether `to`, put between two delimiters, holds the word (which has no delimiter) as a
+// whole word: with a delimiter or an end of `to` on each side. Such a word cannot reach
+// past `to`, so this is the only way a replacement can make a new site for it; «W_V»
+// holds W, but never between delimiters.
+bool holdsWholeWord(std::string_view to, std::string_view word) {
+    for (std::size_t at = findIgnoringCase(to, word); at != none; at = findIgnoringCase(to, word, at + 1)) {
+        const std::size_t end = at + word.size();
+        if ((at == 0 || isDelimiter(to[at - 1])) && (end == to.size() || isDelimiter(to[end]))) return true;
+    }
+    return false;
+}
+
 // A word without delimiters is replaced only where it is a whole word between two
-// delimiters, and the delimiters stay; unless the word comes back in `to`, no pass can
-// then make or take a site of another pass, nor move a site next to another one.
+// delimiters, and the delimiters stay; unless `to` holds the word again as a whole word,
+// no pass can then make or take a site of another pass, nor move a site next to another
+// one.
 bool passesAreIndependent(std::string_view from, std::string_view to) {
-    return from.find_first_of(tokenDelimiters) == none && findIgnoringCase(to, from) == none;
+    return from.find_first_of(tokenDelimiters) == none && !holdsWholeWord(to, from);
 }
 
 // Whether a rule can be made in the same rebuild as the rules of `group`, which come
 // just before it: its passes are independent, no rule of the group has its word, and
-// none puts its word back. Then the rules replace different whole words, which none of
+// none puts its word back as a whole word. Then the rules replace different whole words, which none of
 // them makes or takes, between delimiters that stay: each finds in the text as it was
 // before the group the sites it would find after the rules before it.
 bool joinsGroup(std::span<const ReplaceRule> group, const ReplaceRule& rule) {
     if (!passesAreIndependent(rule.from, rule.to)) return false;
     const std::string word = toLowerAscii(rule.from);
     for (const ReplaceRule& earlier : group)
-        if (toLowerAscii(earlier.from) == word || containsIgnoringCase(earlier.to, word)) return false;
+        if (toLowerAscii(earlier.from) == word || holdsWholeWord(earlier.to, word)) return false;
     return true;
 }
 
@@ -177,15 +200,6 @@ std::vector<Site> wholeWordsOfRule(std::string_view text, std::string_view word)
         if (std::size_t pass = passOf(text, at, word.size()); pass != none)
             words.push_back({0, static_cast<std::uint32_t>(pass), at});
     return words;
-}
-
-bool isDelimiter(char c) {
-    static const std::array<bool, 256> delimiters = [] {
-        std::array<bool, 256> table{};
-        for (char d : tokenDelimiters) table[static_cast<unsigned char>(d)] = true;
-        return table;
-    }();
-    return delimiters[static_cast<unsigned char>(c)];
 }
 
 // The whole words of the text, between two delimiters, that are the word of a rule of

@@ -55,6 +55,7 @@ TEST(ReplaceWord, ExamplesOfTheRule) {
         {"A", "A)", "\r\n(A \r\n", "\r\n(A)) \r\n"},  // the pair with ")" comes after the one with space
         {"A", "A ", "\r\n A(\r\n", "\r\n A (\r\n"},   // ... and the pair with space before the one with "("
         {"a", "x", "\r\nA=a\r\n", "\r\nx=x\r\n"},
+        {"W1", "W1_V", "\r\nx=W1+W1_V*(w1)\r\n", "\r\nx=W1_V+W1_V*(W1_V)\r\n"},  // W1_V holds W1, not as a word
         {"A'B", "B+", "\r\n A'A'B \r\n", "\r\n B++ \r\n"},  // the replacement completes the word before it
     };
     for (const WordCase& c : cases) {
@@ -199,9 +200,9 @@ TEST(ReplaceDirective, RulesApplyInOrderOfRegistration) {
 TEST(ReplaceDirective, RulesTogetherSameAsOneAfterAnother) {
     std::mt19937 random(19012023);
     const std::vector<std::string> froms = {"A", "a", "B", "AB", "I", "x", "A+", "Ab"};
-    const std::vector<std::string> tos = {"", "B", "b", "A", "C", "x y", "(AB)", "I+1", "+", "XA", "ab"};
+    const std::vector<std::string> tos = {"", "B", "b", "A", "C", "x y", "(AB)", "I+1", "+", "XA", "ab", "A_V", "b.a"};
     const std::vector<std::string> pieces = {"A", "a", "B", "AB", "Ab", "I", "x", "C", "+", " ", " ", " ", "(",
-                                             ")", "\r\n", "$", ".", "A A"};
+                                             ")", "\r\n", "$", ".", "A A", "_V"};
     const auto number = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
     for (int round = 0; round < 3000; ++round) {
         LineHarness harness(Mode::Halyard);
