@@ -123,16 +123,28 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
         text.replace(at, from.size(), to);
 }
 
+// Each stretch from the first "(" to the first ")" becomes a space, again and again while
+// the first ")" left lies after the first "(" left. The space is neither, and no bracket
+// stands before a stretch, so the next stretch is the first of the rest: one walk from
+// the left takes them all, instead of a search and a copy of the line per stretch.
+std::string withoutGroups(std::string_view line) {
+    std::string text;
+    text.reserve(line.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t open = line.find('(', start), close = line.find(')', start);
+        if (open == std::string_view::npos || close == std::string_view::npos || close < open) break;
+        text.append(line.substr(start, open - start)).push_back(' ');
+        start = close + 1;
+    }
+    text.append(line.substr(start));
+    return text;
+}
+
 }  // namespace
 
 std::string normalizePioLine(std::string_view line) {
-    std::string text(line);
-    for (;;) {
-        std::size_t open = text.find('('), close = text.find(')');
-        if (open == std::string::npos || close == std::string::npos || close < open) break;
-        text.replace(open, close - open + 1, " ");
-    }
-    std::string normal = normalizeSpaces(text);
+    std::string normal = normalizeSpaces(withoutGroups(line));
     for (char& c : normal)
         if (c == ',') c = ' ';
     return toLowerAscii(collapseSpaces(normal));

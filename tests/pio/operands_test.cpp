@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "core/text.h"
+
 namespace corvane {
 namespace {
 
@@ -67,6 +73,32 @@ TEST(NormalizePioLine, GroupsCommasSpacesAndCase) {
     EXPECT_EQ(normalizePioLine("a (b) c (d)"), "a c");
     EXPECT_EQ(normalizePioLine("in\tpins 1"), "in\tpins 1");
     EXPECT_EQ(normalizePioLine(""), "");
+}
+
+// The normal form as first written: one search from the start of the line and one
+// replacement per group, then the spaces, the commas and the letter case.
+std::string normalizeGroupByGroup(std::string text) {
+    for (;;) {
+        const std::size_t open = text.find('('), close = text.find(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) break;
+        text.replace(open, close - open + 1, " ");
+    }
+    std::string normal = normalizeSpaces(text);
+    std::replace(normal.begin(), normal.end(), ',', ' ');
+    for (std::size_t pair; (pair = normal.find("  ")) != std::string::npos;) normal.erase(pair, 1);
+    return toLowerAscii(normal);
+}
+
+// Random lines of brackets, nested, unclosed and out of order, among words, commas,
+// spaces and tabs.
+TEST(NormalizePioLine, SameAsGroupByGroupOnRandomLines) {
+    std::mt19937 random(3102023);
+    const std::string alphabet = "(((())) ,,\tXy";
+    for (int round = 0; round < 4000; ++round) {
+        std::string line(std::uniform_int_distribution<std::size_t>(0, 24)(random), ' ');
+        for (char& c : line) c = alphabet[std::uniform_int_distribution<std::size_t>(0, alphabet.size() - 1)(random)];
+        ASSERT_EQ(normalizePioLine(line), normalizeGroupByGroup(line)) << "«" << line << "»";
+    }
 }
 
 TEST(WordCursor, WalksTheWordsAndThenGivesEmpty) {
