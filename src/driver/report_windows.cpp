@@ -7,12 +7,12 @@
 namespace corvane {
 namespace {
 
-std::vector<std::string> linesOf(std::string_view text) {
-    std::vector<std::string> lines;
-    std::string line;
-    text = withoutByteOrderMark(text);
-    for (std::size_t pos = 0; nextLine(text, pos, line);) lines.push_back(line);
-    return lines;
+constexpr std::string_view lineEnd = "\r\n";
+
+std::string textOfLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text.append(line).append(lineEnd);
+    return text;
 }
 
 std::string pioCheckTitle(const Run& run) {
@@ -26,7 +26,7 @@ TextView pioCheckBanner(const Run& run, int width) {
                                    : std::string(22, ' ') + "!!!!!!!  " + std::to_string(errors) +
                                          " error(s) to be resolved  !!!!!!";
     return {.x = 3, .y = 3, .width = width - 8, .height = 22, .pointSize = 11,
-            .background = errors == 0 ? Rgb{0, 255, 0} : Rgb{227, 127, 127}, .wrap = true, .lines = {line}};
+            .background = errors == 0 ? Rgb{0, 255, 0} : Rgb{227, 127, 127}, .wrap = true, .content = line + std::string(lineEnd)};
 }
 
 ReportWindow fatalWindow(const Run& run, const std::string& message) {
@@ -36,7 +36,7 @@ ReportWindow fatalWindow(const Run& run, const std::string& message) {
     forEachCrLfLine(message, [&](std::string_view line) { lines.emplace_back(line); });
     lines.insert(lines.end(), {"", dashes, "Close this window and resolve the error to continue.", dashes});
     TextView view{.x = 10, .y = 10, .width = 600, .height = 700, .pointSize = 10,
-                  .background = Rgb{255, 255, 0}, .wrap = true, .lines = std::move(lines)};
+                  .background = Rgb{255, 255, 0}, .wrap = true, .content = textOfLines(lines)};
     return {WindowKind::FatalError, "Corvane Fatal Error !!! ", 620, 720, {view}};
 }
 
@@ -58,6 +58,8 @@ void showInformationBox(Platform& platform, const std::string& title, const std:
 
 void showFatalReport(Run& run, const std::string& message) { showReport(run.platform, fatalWindow(run, message)); }
 
+// The report goes into the window as it was read, behind its byte-order mark: a long
+// report is neither split into lines nor copied.
 void showPioCheckWindow(Run& run) {
     DisplaySize display = primaryDisplaySize(run.platform);
     int width = display.width < 1024 ? display.width : 1024;
@@ -65,10 +67,12 @@ void showPioCheckWindow(Run& run) {
     std::string path = run.state.dataFolder + errorFileName;
     FileContent report = run.platform.files.readFile(path);
     if (!report.read) reportFatal("Failed to read file " + path + withReason(report.failure));
+    report.bytes.erase(0, report.bytes.size() - withoutByteOrderMark(report.bytes).size());
 
     TextView view{.x = 3, .y = 25, .width = width - 8, .height = height - 30, .pointSize = 11,
-                  .background = Rgb{255, 255, 207}, .wrap = false, .lines = linesOf(report.bytes)};
-    ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width), view}};
+                  .background = Rgb{255, 255, 207}, .wrap = false, .content = std::move(report.bytes)};
+    ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width)}};
+    window.views.push_back(std::move(view));
     showReport(run.platform, window);
     run.state.pioErrorCount = 0;
 }
@@ -78,11 +82,13 @@ void showDebugLogWindow(Run& run) {
     FileContent log = run.platform.files.readFile(path);
     if (!log.read) reportFatal("Failed to created file " + path + withReason(log.failure));
 
-    std::vector<std::string> lines{"Corvane version " + run.state.versionText, path + " Opened"};
-    for (std::string& line : linesOf(log.bytes)) lines.push_back(std::move(line));
+    std::string text = textOfLines({"Corvane version " + run.state.versionText, path + " Opened"});
+    text.append(withoutByteOrderMark(log.bytes));
     TextView view{.x = 3, .y = 10, .width = 980, .height = 760, .pointSize = 10, .background = std::nullopt,
-                  .wrap = true, .lines = std::move(lines)};
-    showReport(run.platform, {WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {view}});
+                  .wrap = true, .content = std::move(text)};
+    ReportWindow window{WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {}};
+    window.views.push_back(std::move(view));
+    showReport(run.platform, window);
 }
 
 }  // namespace corvane

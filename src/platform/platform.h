@@ -108,7 +108,9 @@ struct TextView {
     std::optional<Rgb> background;  // none: the default background
     Rgb text{0, 0, 0};
     bool wrap = false;
-    std::vector<std::string> lines;
+    // Its lines, each ended by CR LF; a last line without one is shown too. A report
+    // read from a file is its text as read, neither split nor copied.
+    std::string content;
 };
 
 enum class WindowKind { FatalError, PioCheck, DebugLog };

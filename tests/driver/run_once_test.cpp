@@ -30,7 +30,7 @@ struct RunHarness {
     std::vector<std::string> fatalLines() {
         std::vector<std::string> lines;  // of the last fatal window shown
         for (const ReportWindow& window : recording.ui.windows)
-            if (window.kind == WindowKind::FatalError) lines = window.views.at(0).lines;
+            if (window.kind == WindowKind::FatalError) lines = viewLines(window.views.at(0));
         return lines;
     }
 
@@ -51,7 +51,7 @@ TEST_F(WholeRun, FatalWindowLayoutAndLines) {
     EXPECT_TRUE(view.wrap);
     EXPECT_EQ(std::vector<int>({view.x, view.y, view.width, view.height}), std::vector<int>({10, 10, 600, 700}));
     const std::string dashes(52, '-');
-    EXPECT_EQ(view.lines, (std::vector<std::string>{
+    EXPECT_EQ(viewLines(view), (std::vector<std::string>{
                               "Corvane version 5.12 - 19 Jan 2023",
                               "---------------Fatal Error ------------------------",
                               "",
@@ -216,12 +216,12 @@ TEST_F(WholeRun, PioCheckWindowInPioCheckMode) {
     EXPECT_EQ(window.width, 1024);
     EXPECT_EQ(window.height, 960);
     ASSERT_EQ(window.views.size(), 2u);
-    EXPECT_EQ(window.views[0].lines, std::vector<std::string>{std::string(34, ' ') + "!!!!!!!  No errors !!!!!!"});
+    EXPECT_EQ(viewLines(window.views[0]), std::vector<std::string>{std::string(34, ' ') + "!!!!!!!  No errors !!!!!!"});
     EXPECT_EQ(window.views[0].background, (Rgb{0, 255, 0}));
     EXPECT_EQ(std::vector<int>({window.views[1].width, window.views[1].height}), std::vector<int>({1016, 930}));
     EXPECT_EQ(window.views[1].background, (Rgb{255, 255, 207}));
     EXPECT_FALSE(window.views[1].wrap);
-    EXPECT_TRUE(window.views[1].lines.empty());
+    EXPECT_TRUE(window.views[1].content.empty());
 }
 
 TEST_F(WholeRun, NarrowDisplayGivesANarrowCheckWindow) {
@@ -238,7 +238,7 @@ TEST_F(WholeRun, DebugLogWindowFollowsTheRun) {
     EXPECT_EQ(window.kind, WindowKind::DebugLog);
     EXPECT_EQ(window.title, "Corvane Debug Log");
     EXPECT_EQ(std::vector<int>({window.width, window.height}), std::vector<int>({1000, 768}));
-    EXPECT_EQ(window.views.at(0).lines, (std::vector<std::string>{"Corvane version 5.12 - 19 Jan 2023",
+    EXPECT_EQ(viewLines(window.views.at(0)), (std::vector<std::string>{"Corvane version 5.12 - 19 Jan 2023",
                                                                   "/host/DATA/Corvane.txt Opened"}));
 }
 

@@ -32,8 +32,10 @@ struct IncludeRun {
     std::string lineMap() { return files().files["/host/DATA/lineno.txt"]; }
     std::vector<std::string> fatalMessage() {
         for (const ReportWindow& window : recording.ui.windows)
-            if (window.kind == WindowKind::FatalError)
-                return {window.views.at(0).lines.begin() + 3, window.views.at(0).lines.begin() + 5};
+            if (window.kind == WindowKind::FatalError) {
+                const std::vector<std::string> lines = viewLines(window.views.at(0));
+                return {lines.begin() + 3, lines.begin() + 5};
+            }
         return {};
     }
 

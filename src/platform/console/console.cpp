@@ -13,6 +13,14 @@ std::string consoleLines(const std::string& text) {
     return lines;
 }
 
+// A view's text line by line, without building a second copy of a long report.
+void writeViewText(std::ostream& stream, std::string_view text) {
+    const std::size_t rest = forEachCrLfPiece(text, [&](std::string_view piece) {
+        stream.write(piece.data(), static_cast<std::streamsize>(piece.size() - 2)).put('\n');
+    });
+    if (rest < text.size()) stream.write(text.data() + rest, static_cast<std::streamsize>(text.size() - rest)).put('\n');
+}
+
 }  // namespace
 
 bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
@@ -22,7 +30,7 @@ bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
     if (window.kind != WindowKind::FatalError && !window.title.empty())
         stream << consoleLines(window.title);
     for (const TextView& view : window.views)
-        for (const std::string& line : view.lines) stream << consoleLines(line);
+        writeViewText(stream, view.content);
     stream.flush();
     return true;
 }

@@ -9,8 +9,12 @@
 #include <FL/x.H>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -49,13 +53,21 @@ Fl_Color flColor(const Rgb& rgb) {
     return fl_rgb_color(static_cast<uchar>(rgb.r), static_cast<uchar>(rgb.g), static_cast<uchar>(rgb.b));
 }
 
-std::string joinedLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0) text.push_back('\n');
-        text += lines[i];
+// The text buffer of a view: its lines apart by "\n", without a last line end. The
+// buffer takes its whole size at once, so that a long report is copied only into it.
+std::unique_ptr<Fl_Text_Buffer> viewBuffer(std::string_view text) {
+    auto buffer = std::make_unique<Fl_Text_Buffer>(static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)));
+    buffer->canUndo(0);
+    std::string line;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find("\r\n", start);
+        if (end == std::string_view::npos) end = text.size();
+        if (start > 0) buffer->append("\n");
+        line.assign(text.substr(start, end - start));
+        buffer->append(line.c_str());
+        start = end + 2;
     }
-    return text;
+    return buffer;
 }
 
 // FLTK closes a window on Escape too; these windows close only through the close box.
@@ -102,8 +114,7 @@ bool FltkUserInterface::showReportWindow(const ReportWindow& report) {
     window.copy_label(report.title.c_str());
     for (const TextView& view : report.views) {
         auto* display = new Fl_Text_Display(view.x, view.y, view.width, view.height);  // owned by the window
-        buffers.push_back(std::make_unique<Fl_Text_Buffer>());
-        buffers.back()->text(joinedLines(view.lines).c_str());
+        buffers.push_back(viewBuffer(view.content));
         display->buffer(buffers.back().get());
         display->box(FL_FLAT_BOX);  // a frame would leave the 22-pixel banner too low for its line
         display->textfont(font_);

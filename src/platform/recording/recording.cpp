@@ -172,4 +172,14 @@ std::optional<KeyStroke> RecordingDesktop::keyForCharacter(char32_t character) {
     return found->second;
 }
 
+std::vector<std::string> viewLines(const TextView& view) {
+    std::vector<std::string> lines;
+    const std::string_view content = view.content;
+    std::size_t start = 0;
+    for (std::size_t end; (end = content.find("\r\n", start)) != std::string_view::npos; start = end + 2)
+        lines.emplace_back(content.substr(start, end - start));
+    if (start < content.size()) lines.emplace_back(content.substr(start));
+    return lines;
+}
+
 }  // namespace corvane

@@ -116,4 +116,7 @@ struct RecordingPlatform {
     Platform platform{files, processes, ui, console, desktop};
 };
 
+// The lines of a view's content, without their line ends, for a test to compare.
+std::vector<std::string> viewLines(const TextView& view);
+
 }  // namespace corvane
