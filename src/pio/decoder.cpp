@@ -179,9 +179,9 @@ std::string decodePioWord(const PioAssembler& assembler, bool noHints, std::int6
 }
 
 std::string labelForAddress(const PioAssembler& assembler, std::int64_t address) {
-    for (const PioLabel& label : currentMachine(assembler).labels)
-        if (label.address == address) return dropLastCharacters(label.name, 1);
-    return std::to_string(address);
+    const auto& firstNameAt = currentMachine(assembler).labels.firstNameAt;
+    const auto label = firstNameAt.find(address);
+    return label == firstNameAt.end() ? std::to_string(address) : dropLastCharacters(label->second, 1);
 }
 
 std::string listingText(const PioAssembler& assembler, bool noHints, std::int64_t word, const std::string& sourceLine) {

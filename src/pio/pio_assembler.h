@@ -24,6 +24,14 @@ struct PioLabel {
     bool operator==(const PioLabel&) const = default;
 };
 
+// The labels pass 1 recorded on one machine, in the order met, and the first of them of
+// each name and at each address, which jumps and the listing look up.
+struct PioLabels {
+    std::vector<PioLabel> inOrder;
+    std::unordered_map<std::string, std::int32_t> firstAddressOf;  // by name
+    std::unordered_map<std::int64_t, std::string> firstNameAt;     // by address
+};
+
 struct PioMachine {
     // The RP2040 reset values of the three configuration registers.
     std::uint32_t execctrl = 0x0001F000;
@@ -34,7 +42,7 @@ struct PioMachine {
     std::int64_t wrap = 0;
     std::int64_t wrapTarget = 0;
     bool noStart = false;
-    std::vector<PioLabel> labels;  // recorded by pass 1, in the order met
+    PioLabels labels;  // recorded by pass 1
     std::unordered_map<std::string, std::int32_t> labelsReached;  // where the second reading met each name first
 };
 

@@ -22,7 +22,7 @@ void reportLabelsNotReached(PioContext& context) {
     for (const auto& block : context.assembler.machines)
         for (const PioMachine& machine : block) {
             std::unordered_set<std::string> reported;
-            for (const PioLabel& label : machine.labels)
+            for (const PioLabel& label : machine.labels.inOrder)
                 if (!machine.labelsReached.contains(label.name) && reported.insert(label.name).second)
                     reportPioError(context, "GEN",
                                    "label moved between the readings: at " + addressText(label.address) +
@@ -41,14 +41,21 @@ void reportDefinesNotReached(PioContext& context) {
 
 }  // namespace
 
+void addLabel(PioMachine& machine, const PioLabel& label) {
+    machine.labels.inOrder.push_back(label);
+    machine.labels.firstAddressOf.emplace(label.name, label.address);
+    machine.labels.firstNameAt.emplace(label.address, label.name);
+}
+
 void recordLabel(PioAssembler& assembler, const std::string& name) {
-    currentMachine(assembler).labels.push_back({name, nextAddressOf(assembler)});
+    addLabel(currentMachine(assembler), {name, nextAddressOf(assembler)});
 }
 
 std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name) {
-    for (const PioLabel& label : currentMachine(assembler).labels)
-        if (label.name == name) return label.address;
-    return std::nullopt;
+    const auto& firstAddressOf = currentMachine(assembler).labels.firstAddressOf;
+    const auto label = firstAddressOf.find(name);
+    if (label == firstAddressOf.end()) return std::nullopt;
+    return label->second;
 }
 
 bool placeLabel(PioContext& context, const std::string& sourceLine, const std::string& name) {
@@ -77,7 +84,7 @@ void reportFirstReadingOnly(PioContext& context) {
 
 void forgetPass1Layout(PioAssembler& assembler) {
     for (auto& block : assembler.machines)
-        for (PioMachine& machine : block) machine.labels.clear();
+        for (PioMachine& machine : block) machine.labels = {};
     assembler.defines.clear();
 }
 

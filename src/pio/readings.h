@@ -14,6 +14,9 @@
 
 namespace corvane {
 
+// A label after those of the machine; the first of its name and the first at its
+// address stay the ones found.
+void addLabel(PioMachine& machine, const PioLabel& label);
 // Pass 1: the label (lower case, with its ":") at the current block's next address,
 // for the current machine.
 void recordLabel(PioAssembler& assembler, const std::string& name);

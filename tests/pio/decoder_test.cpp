@@ -32,7 +32,7 @@ TEST_F(Decoder, EveryInstructionForm) {
     pio.inBase = 4;
     pio.outBase = 10;
     pio.outCount = 2;
-    machine().labels = {{"loop:", 3}, {"again:", 3}, {"\tend:", 7}};
+    setLabels(machine(), {{"loop:", 3}, {"again:", 3}, {"\tend:", 7}});
     expectAll({
         {0x0000, "JMP 0"},
         {0x0003, "JMP loop"},
@@ -95,7 +95,7 @@ TEST_F(Decoder, SetDataShowsOneDigitPerSetPin) {
 }
 
 TEST_F(Decoder, LabelsComeFromTheCurrentMachineOnly) {
-    pio.machines[0][1].labels = {{"other:", 0}};
+    setLabels(pio.machines[0][1], {{"other:", 0}});
     EXPECT_EQ(labelForAddress(pio, 0), "0");
     pio.sm = 1;
     EXPECT_EQ(labelForAddress(pio, 0), "other");
@@ -147,7 +147,7 @@ TEST_F(Decoder, SideSetWidthsAtTheEnds) {
 TEST_F(Decoder, JmpPinSuffixComesLast) {
     sideSet(1, false);
     machine().execctrl |= 5u << 24;
-    machine().labels = {{"loop:", 3}};
+    setLabels(machine(), {{"loop:", 3}});
     expectAll({{0x12C3, padded("JMP PIN loop", 23) + " SIDE &b1(GP15)[2] 'GP5"}});
 }
 
@@ -178,7 +178,7 @@ TEST_F(Decoder, ListingNeverCutsALongerText) {
 }
 
 TEST_F(Decoder, ListingCountsCharactersNotBytes) {
-    machine().labels = {{"\xC3\xA9t\xC3\xA9:", 2}};
+    setLabels(machine(), {{"\xC3\xA9t\xC3\xA9:", 2}});
     EXPECT_EQ(listingText(pio, pasm.noHints, 0x0002, "jmp x"), "JMP \xC3\xA9t\xC3\xA9" + std::string(41, ' ') + ";jmp x\r\n");
 }
 

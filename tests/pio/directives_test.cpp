@@ -174,7 +174,7 @@ TEST(LineEntry, ResultCodes) {
     };
     for (const Case& c : cases) {
         LineAssembler a;
-        a.machine().labels = {{"loop:", 0}};  // as pass 1 found it
+        a.setLabels(a.machine(), {{"loop:", 0}});  // as pass 1 found it
         EXPECT_EQ(a.assemble(c.line), c.result) << c.line;
     }
 }

@@ -10,8 +10,8 @@ namespace {
 class Encoder : public ::testing::Test, public PioHarness {
 protected:
     Encoder() {
-        pio.machines[0][0].labels = {{"loop:", 3}, {"a:", 4}, {"pinwait:", 6}, {"x:", 7}, {"far:", 33}};
-        pio.machines[0][1].labels = {{"other:", 9}};
+        setLabels(pio.machines[0][0], {{"loop:", 3}, {"a:", 4}, {"pinwait:", 6}, {"x:", 7}, {"far:", 33}});
+        setLabels(pio.machines[0][1], {{"other:", 9}});
     }
 
     // SIDESET_COUNT and SIDE_EN of the current machine, as .side_set leaves them.
@@ -195,7 +195,7 @@ TEST_F(Encoder, SoftReportsKeepTheWord) {
 TEST_F(Encoder, LabelsAndAddressCountOfTheCurrentMachine) {
     pio.pio = 1;
     pio.sm = 2;
-    machine().labels = {{"next:", 3}};
+    setLabels(machine(), {{"next:", 3}});
     EXPECT_EQ(assemble("jmp y-- next"), word(0x0083));
     EXPECT_EQ(pio.nextAddress[1], 1);
     EXPECT_EQ(pio.nextAddress[0], 0);

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pio/decoder.h"
+#include "pio/readings.h"
 #include "pio_harness.h"
 
 namespace corvane {
@@ -13,7 +20,7 @@ protected:
         PioContext c = context();
         for (const char* line : source) pass1Line(c, line);
     }
-    std::vector<PioLabel> labels(int block, int sm) { return pio.machines[block][sm].labels; }
+    std::vector<PioLabel> labels(int block, int sm) { return pio.machines[block][sm].labels.inOrder; }
 };
 
 TEST_F(Pass1, LabelsTakeTheAddressCountOfTheirBlock) {
@@ -62,6 +69,34 @@ TEST_F(Pass1, DefinesAndLayoutAreTracedInTheDebugLog) {
               ".define public led 25\r\nled 25\r\n.define led 25\r\nled 25\r\n.pio 1\r\nPIO=1\r\n.sm 2\r\nSM=2\r\n"
               ".origin 3\r\n");
     EXPECT_EQ(errorFile(), "");
+}
+
+// The label lookups against a search of the labels in the order pass 1 met them, on
+// random runs of labels whose names and addresses come back.
+TEST_F(Pass1, LabelLookupsSameAsASearchInOrder) {
+    const auto firstAddress = [](const std::vector<PioLabel>& labels, const std::string& name) {
+        for (const PioLabel& label : labels)
+            if (label.name == name) return std::optional<std::int32_t>(label.address);
+        return std::optional<std::int32_t>();
+    };
+    const auto firstName = [](const std::vector<PioLabel>& labels, std::int32_t address) {
+        for (const PioLabel& label : labels)
+            if (label.address == address) return label.name.substr(0, label.name.size() - 1);
+        return std::to_string(address);
+    };
+    std::mt19937 random(7042024);
+    const auto number = [&](int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<PioLabel> labels;
+        for (int i = number(40); i > 0; --i) labels.push_back({"l" + std::to_string(number(12)) + ":", number(8)});
+        setLabels(machine(), labels);
+        for (int name = 0; name < 12; ++name) {
+            const std::string label = "l" + std::to_string(name) + ":";
+            ASSERT_EQ(labelAddress(pio, label), firstAddress(labels, label)) << label;
+        }
+        for (std::int32_t address = 0; address < 8; ++address)
+            ASSERT_EQ(labelForAddress(pio, address), firstName(labels, address)) << address;
+    }
 }
 
 }  // namespace

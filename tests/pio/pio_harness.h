@@ -6,10 +6,12 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "pio/context.h"
 #include "pio/directives.h"
 #include "pio/errors.h"
+#include "pio/readings.h"
 
 namespace corvane {
 
@@ -36,6 +38,11 @@ struct PioHarness {
         return assemblePioLine(c, line);
     }
     PioMachine& machine() { return currentMachine(pio); }
+    // The machine's labels, as pass 1 would have recorded them in this order.
+    static void setLabels(PioMachine& machine, const std::vector<PioLabel>& labels) {
+        machine.labels = {};
+        for (const PioLabel& label : labels) addLabel(machine, label);
+    }
     const std::string& errorFile() const { return errorText; }
     const std::string& debugLog() const { return debugText; }
     void clearReport() {
