@@ -18,5 +18,5 @@ set style data linespoints
 # A dashed line of slope 1 through cpp's time at the largest size: linear growth.
 stats data using 1:(column(columns)) nooutput name "cpp"
 slope(x) = cpp_max_y * x / cpp_max_x
-plot for [c=2:columns] data using 1:c title columnheader(c) linewidth 2 pointsize 1.2, \
+plot for [c=2:columns] data using 1:c title columnheader(c) noenhanced linewidth 2 pointsize 1.2, \
      slope(x) title "linear growth" dashtype 2 linecolor "gray"

@@ -1,16 +1,22 @@
 #!/usr/bin/env python3
-"""Times corvane against the I/O floor (cat) and the C preprocessor (cpp -P).
+"""Times corvane against cat, a floor program, a hello world and cpp -P.
 
-    bench/run.py [--runs N] [--memory-runs N] [--sizes N...] [--corvane PATH]
-                 [--work FOLDER] [--markdown FILE] [--plot FILE] [--micro PATH...]
+    bench/run.py [--runs N] [--memory-runs N] [--sizes N...] [--only PART...]
+                 [--corvane PATH] [--floor PATH] [--hello PATH] [--work FOLDER]
+                 [--markdown FILE] [--plot FILE] [--micro PATH...]
 
 Writes the inputs with bench/generate.py, then, after a warm-up round, runs rounds in
 which every command of every size runs once, in turn, and measures each process: wall
 time, user and system time (wait4) and, in further rounds, peak resident memory
-(/usr/bin/time -v, "Maximum resident set size"). Prints the medians, the ratios to cat
-and cpp, the growth per ten times more lines and the targets, writes them into the
-results section of the Markdown file and draws the plot (gnuplot). Standard library
-only.
+(/usr/bin/time -v, "Maximum resident set size"). The commands: corvane on the benchmark's
+programs and on the shapes that each stress one part of the run, at 1,000 to 1,000,000
+lines; the typical program at 300 to 10,000 lines; and the baselines cat, the floor
+(read, copy once, write a temporary, rename it over the output), a hello world and
+cpp -P on a C twin. It also checks that the PIO inputs assemble without errors and which
+desktop libraries the loader maps for runs that show no window (LD_DEBUG). Prints the
+medians, the ratios, the growth per ten times more lines and the targets, writes them
+into the results section of the Markdown file and draws the plot (gnuplot). --only
+measures some parts alone, for a quick look. Standard library only.
 """
 
 import argparse
@@ -31,35 +37,102 @@ import generate  # noqa: E402
 RESULTS_START = "<!-- results: written by bench/run.py -->"
 RESULTS_END = "<!-- end of results -->"
 
-# Name, source (per size) and run mode of each corvane command.
+# Key (for --only), name, source (per size) and run mode of each corvane command on the
+# benchmark's programs, which are held against cat, the floor and cpp -P.
 CORVANE_COMMANDS = [
-    ("Tiller", "prog{n}.bas", "Tiller"),
-    ("Halyard", "prog{n}.bas", "Halyard"),
-    ("PIOCHECK", "prog{n}.bas", "PIOCHECK"),
-    ("Halyard, no PIO", "prog{n}_nopio.bas", "Halyard"),
-    ("Halyard, no rules", "prog{n}_norules.bas", "Halyard"),
+    ("tiller", "Tiller", "prog{n}.bas", "Tiller"),
+    ("halyard", "Halyard", "prog{n}.bas", "Halyard"),
+    ("piocheck", "PIOCHECK", "prog{n}.bas", "PIOCHECK"),
+    ("nopio", "Halyard, no PIO", "prog{n}_nopio.bas", "Halyard"),
+    ("norules", "Halyard, no rules", "prog{n}_norules.bas", "Halyard"),
+]
+# The shapes that each stress one part of the run, held against themselves at other sizes.
+SHAPE_COMMANDS = [
+    ("ownword", "Halyard, 20 rules Wk to Wk_V", "ownword{n}.bas", "Halyard"),
+    ("baud", "Halyard, BAUD0 and no lowercase b", "baud{n}.bas", "Halyard"),
+    ("pioblocks", "Halyard, PIO blocks back to back", "pioblocks{n}.bas", "Halyard"),
+    ("groups", "Halyard, one PIO line of N groups", "groups{n}.bas", "Halyard"),
+    ("piodense", "PIOCHECK, a PIO block every 100 lines", "prog{n}_piodense.bas", "PIOCHECK"),
 ]
 CAT = "cat"
 CPP = "cpp -P"
+FLOOR = "floor"
+HELLO = "hello"
+BASELINES = [("cat", CAT), ("cpp", CPP), ("floor", FLOOR)]
+# The typical program in both modes, and its baselines, at generate.TYPICAL_SIZES.
+TYPICAL_TILLER = "Tiller, typical program"
+TYPICAL_HALYARD = "Halyard, typical program"
+TYPICAL_CAT = "cat, typical program"
+TYPICAL_CPP = "cpp -P, typical program"
+TYPICAL_FLOOR = "floor, typical program"
+# Sources whose PIO blocks are checked to assemble without errors.
+PIO_SOURCES = ("prog{n}.bas", "prog{n}_piodense.bas", "pioblocks{n}.bas", "groups{n}.bas", "typical{n}.bas")
 # Name and source of the long-line shapes, measured in Halyard mode for their peak memory.
 LONG_LINE_SHAPES = [("one long line as an include", "longline_include.bas"),
                     ("one long line as the source", "longline.bas")]
+# The libraries that only a window needs, and the runs that show none: (name, mode,
+# whether the console is chosen).
+DESKTOP_LIBRARIES = ("libfltk", "libX11", "libXtst", "libfontconfig")
+WINDOWLESS_RUNS = [("Halyard", "Halyard", False), ("Halyard, CORVANE_UI=console", "Halyard", True)]
+# What --only may name: a command, a baseline, or a part of the run.
+PARTS = ([key for key, *_ in CORVANE_COMMANDS + SHAPE_COMMANDS] + [key for key, _ in BASELINES]
+         + ["typical", "libs", "longline", "micro"])
+
+
+def selected(args, part):
+    return args.only is None or part in args.only
+
+
+def corvane_command(args, name, source, mode):
+    """(name, argv, standard output path, source) of one corvane run."""
+    host = os.path.join(args.work, "host") + "/"
+    return (name, [args.corvane, os.path.join(args.work, source), host, mode], os.devnull, source)
+
+
+def output_of(work, source):
+    """The path corvane writes the output of a source to, which cat and the floor write too."""
+    return os.path.join(work, source[: -len(".bas")] + "_x.bas")
+
+
+def baseline_commands(args, stem, names):
+    """cat, cpp -P and the floor on the program stem.bas (stem.c for cpp)."""
+    work = args.work
+    source, output = os.path.join(work, f"{stem}.bas"), output_of(work, f"{stem}.bas")
+    return [(names[0], ["cat", source], output, None),
+            (names[1], ["cpp", "-P", os.path.join(work, f"{stem}.c"), "-o", os.path.join(work, f"{stem}.i")],
+             os.devnull, None),
+            (names[2], [args.floor, source, output], os.devnull, None)]
 
 
 def commands_for(n, args):
-    """(name, argv, standard output path) of every command for size n."""
-    work, host = args.work, os.path.join(args.work, "host") + "/"
+    """(name, argv, standard output path, corvane source or None) of every command for
+    size n."""
     cmds = []
-    for name, source, mode in CORVANE_COMMANDS:
-        cmds.append((name, [args.corvane, os.path.join(work, source.format(n=n)), host, mode], os.devnull))
-    cmds.append((CAT, ["cat", os.path.join(work, f"prog{n}.bas")], os.path.join(work, f"prog{n}_x.bas")))
-    cmds.append((CPP, ["cpp", "-P", os.path.join(work, f"prog{n}.c"), "-o", os.path.join(work, f"prog{n}.i")],
-                 os.devnull))
+    if n in args.sizes:
+        for key, name, source, mode in CORVANE_COMMANDS + SHAPE_COMMANDS:
+            if selected(args, key):
+                cmds.append(corvane_command(args, name, source.format(n=n), mode))
+        keys = [key for key, _ in BASELINES]
+        cmds += [cmd for key, cmd in zip(keys, baseline_commands(args, f"prog{n}", [CAT, CPP, FLOOR]))
+                 if selected(args, key)]
+    if n in generate.TYPICAL_SIZES and selected(args, "typical"):
+        cmds.append(corvane_command(args, TYPICAL_TILLER, f"typical{n}.bas", "Tiller"))
+        cmds.append(corvane_command(args, TYPICAL_HALYARD, f"typical{n}.bas", "Halyard"))
+        cmds += baseline_commands(args, f"typical{n}", [TYPICAL_CAT, TYPICAL_CPP, TYPICAL_FLOOR])
+        cmds.append((HELLO, [args.hello], os.devnull, None))
     return cmds
 
 
-def environment(args):
-    return {"PATH": "/usr/bin:/bin", "HOME": args.work, "CORVANE_UI": "console", "LC_ALL": "C"}
+def all_sizes(args):
+    typical = list(generate.TYPICAL_SIZES) if selected(args, "typical") else []
+    return sorted(set(args.sizes) | set(typical))
+
+
+def environment(args, console=True):
+    env = {"PATH": "/usr/bin:/bin", "HOME": args.work, "LC_ALL": "C"}
+    if console:
+        env["CORVANE_UI"] = "console"
+    return env
 
 
 def spawn(argv, stdout_path, env):
@@ -94,10 +167,17 @@ def prepare(args):
     for name in ("Tiller", "Halyard"):
         shutil.copy("/bin/true", os.path.join(host, name))
     generate.write_include_files(args.work)
+    shapes = any(selected(args, key) for key, *_ in SHAPE_COMMANDS)
     for n in args.sizes:
         print(f"generating {n} lines", file=sys.stderr)
         generate.write_inputs(args.work, n)
-    generate.write_long_line_inputs(args.work)
+        if shapes:
+            generate.write_shape_inputs(args.work, n)
+    if selected(args, "typical"):
+        for n in generate.TYPICAL_SIZES:
+            generate.write_typical_inputs(args.work, n)
+    if selected(args, "longline"):
+        generate.write_long_line_inputs(args.work)
 
 
 def read_bytes(work, source):
@@ -116,7 +196,7 @@ def measure_long_lines(args, env):
     """{shape: (median peak KiB, bytes read)} of each long-line shape in Halyard mode."""
     host = os.path.join(args.work, "host") + "/"
     shapes = {}
-    for name, source in LONG_LINE_SHAPES:
+    for name, source in LONG_LINE_SHAPES if selected(args, "longline") else []:
         print(f"measuring {name}", file=sys.stderr)
         argv = [args.corvane, os.path.join(args.work, source), host, "Halyard"]
         peaks = [peak_memory(argv, os.devnull, env, args.work) for _ in range(args.memory_runs)]
@@ -124,44 +204,81 @@ def measure_long_lines(args, env):
     return shapes
 
 
+def mapped_desktop_libraries(args, source, mode, console):
+    """The desktop libraries that the loader reports for corvane's own process (LD_DEBUG
+    writes one file per process, so the target it starts is left out)."""
+    prefix = os.path.join(args.work, "ld-debug")
+    env = dict(environment(args, console), LD_DEBUG="libs", LD_DEBUG_OUTPUT=prefix)
+    argv = [args.corvane, os.path.join(args.work, source), os.path.join(args.work, "host") + "/", mode]
+    run = subprocess.Popen(argv, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    run.wait()
+    log = f"{prefix}.{run.pid}"
+    with open(log) as text:
+        found = re.findall(r"\b(" + "|".join(DESKTOP_LIBRARIES) + r")[\w.+-]*\.so[\d.]*", text.read())
+    os.remove(log)
+    return sorted(set(found))
+
+
+def measure_libraries(args):
+    """{run: desktop libraries mapped} of each run that shows no window."""
+    if not selected(args, "libs"):
+        return {}
+    source = f"prog{args.sizes[0]}.bas"
+    return {name: mapped_desktop_libraries(args, source, mode, console) for name, mode, console in WINDOWLESS_RUNS}
+
+
+def pio_check_passes(args, env, source):
+    """Whether the PIO check of source reports no errors (the console prints the report)."""
+    report = os.path.join(args.work, "pio-check.txt")
+    argv = [args.corvane, os.path.join(args.work, source), os.path.join(args.work, "host") + "/", "PIOCHECK"]
+    status = spawn(argv, report, env)[3]
+    with open(report, errors="replace") as text:
+        return status == 0 and "No errors" in text.read(4096)
+
+
 def measure(args):
     """{size: {command: {"wall": [...], "user": [...], "system": [...], "peak": [...],
-    "status": s}, "_output_bytes": {corvane command: bytes}}}. Every round runs every
-    command of every size once, so that the machine getting slower or faster over the
-    minutes of the run touches all of them alike."""
+    "status": s}, "_output_bytes": {corvane command: bytes}, "_read_bytes": {...},
+    "_pio_check": {corvane command: passed}}}. Every round runs every command of every
+    size once, so that the machine getting slower or faster over the minutes of the run
+    touches all of them alike."""
     env = environment(args)
-    plan = {n: commands_for(n, args) for n in args.sizes}
-    results = {n: {name: {"wall": [], "user": [], "system": [], "peak": [], "status": None} for name, *_ in cmds}
+    plan = {n: commands_for(n, args) for n in all_sizes(args)}
+    results = {n: {name: {"wall": [], "user": [], "system": [], "peak": [], "status": 0} for name, *_ in cmds}
                for n, cmds in plan.items()}
     for n, cmds in plan.items():
-        results[n]["_output_bytes"] = warm_up(cmds, results[n], env)
-        results[n]["_read_bytes"] = {name: read_bytes(args.work, source.format(n=n))
-                                     for name, source, _ in CORVANE_COMMANDS}
+        print(f"warming up {n} lines", file=sys.stderr)
+        results[n]["_output_bytes"] = warm_up(cmds, results[n], env, args.work)
+        results[n]["_read_bytes"] = {name: read_bytes(args.work, source) for name, _, _, source in cmds if source}
+        checked = {source: pio_check_passes(args, env, source) for source in {cmd[3] for cmd in cmds}
+                   if source in [pattern.format(n=n) for pattern in PIO_SOURCES]}
+        results[n]["_pio_check"] = {name: checked[source] for name, _, _, source in cmds if source in checked}
     for round_ in range(args.runs):
         print(f"round {round_ + 1} of {args.runs}", file=sys.stderr)
         for n, cmds in plan.items():
-            for name, argv, out in cmds:
+            for name, argv, out, _ in cmds:
                 os.sync()  # no writing back of earlier outputs during the run
                 wall, (user, system), _, status = spawn(argv, out, env)
                 runs = results[n][name]
                 runs["wall"].append(wall)
                 runs["user"].append(user)
                 runs["system"].append(system)
-                runs["status"] = status
+                runs["status"] = runs["status"] or status
         for n, cmds in plan.items() if round_ < args.memory_runs else []:
-            for name, argv, out in cmds:
+            for name, argv, out, _ in cmds:
                 results[n][name]["peak"].append(peak_memory(argv, out, env, args.work))
     return results
 
 
-def warm_up(cmds, runs, env):
+def warm_up(cmds, runs, env, work):
     """One untimed round, for the page cache; returns the output size of each corvane
     command, which its peak memory is held against (cat later writes the same path)."""
     sizes = {}
-    for name, argv, out in cmds:
+    for name, argv, out, source in cmds:
         runs[name]["status"] = spawn(argv, out, env)[3]
-        if name not in (CAT, CPP):
-            sizes[name] = os.path.getsize(argv[1][: -len(".bas")] + "_x.bas")
+        if source:
+            sizes[name] = os.path.getsize(output_of(work, source))
     return sizes
 
 
@@ -175,11 +292,16 @@ def ratio(results, a, b):
     return median([x / y for x, y in zip(results[a[0]][a[1]]["wall"], results[b[0]][b[1]]["wall"])])
 
 
-def summary(results, sizes):
+def measured(results, *pairs):
+    """Whether every (size, command) was run."""
+    return all(n in results and name in results[n] for n, name in pairs)
+
+
+def summary(results):
     """Per size and command: median wall time and its spread, median user and system
     time, median peak memory."""
     table = {}
-    for n in sizes:
+    for n in results:
         table[n] = {}
         for name, data in results[n].items():
             if name.startswith("_"):
@@ -194,93 +316,132 @@ def summary(results, sizes):
     return table
 
 
-def command_names():
-    return [name for name, *_ in CORVANE_COMMANDS] + [CAT, CPP]
+def corvane_names(results, commands):
+    """The names of the commands that were run, in the order of the list."""
+    return [name for _, name, *_ in commands if any(name in results[n] for n in results)]
 
 
 def ms(seconds):
     return f"{seconds * 1000:.1f}" if seconds < 10 else f"{seconds * 1000:.0f}"
 
 
-def timing_table(table, sizes):
+def timing_table(table):
     lines = ["| lines | command | wall ms, median | spread (min-max) | user ms | system ms | peak memory MiB | exit |",
              "|---:|---|---:|---:|---:|---:|---:|---:|"]
-    for n in sizes:
-        for name in command_names():
-            t = table[n][name]
+    for n in sorted(table):
+        for name, t in table[n].items():
             lines.append(f"| {n:,} | {name} | {ms(t['wall'])} | {ms(t['min'])}-{ms(t['max'])} | {ms(t['user'])} "
                          f"| {ms(t['system'])} | {t['peak'] / 1024:.1f} | {t['status']} |")
     return lines
 
 
 def ratio_table(results, sizes):
-    names = [name for name, *_ in CORVANE_COMMANDS]
-    lines = ["| lines | " + " | ".join(f"{name} / cat | {name} / cpp" for name in names) + " |",
-             "|---:|" + "---:|---:|" * len(names)]
+    names = corvane_names(results, CORVANE_COMMANDS)
+    against = [b for _, b in BASELINES if measured(results, *[(n, b) for n in sizes])]
+    short = {CAT: "cat", CPP: "cpp", FLOOR: "floor"}
+    if not names or not against:
+        return []
+    lines = ["| lines | " + " | ".join(f"{name} / {short[b]}" for name in names for b in against) + " |",
+             "|---:|" + "---:|" * (len(names) * len(against))]
     for n in sizes:
-        cells = []
-        for name in names:
-            cells.append(f"{ratio(results, (n, name), (n, CAT)):.1f}")
-            cells.append(f"{ratio(results, (n, name), (n, CPP)):.2f}")
+        cells = [f"{ratio(results, (n, name), (n, b)):.2f}" for name in names for b in against]
         lines.append(f"| {n:,} | " + " | ".join(cells) + " |")
     return lines
 
 
 def growth_table(results, sizes):
     steps = [(a, b) for a, b in zip(sizes, sizes[1:]) if b == 10 * a]
+    names = corvane_names(results, CORVANE_COMMANDS + SHAPE_COMMANDS) + [b for _, b in BASELINES]
     lines = ["| command | " + " | ".join(f"{a:,} to {b:,}" for a, b in steps) + " |",
              "|---|" + "---:|" * len(steps)]
-    for name in command_names():
-        cells = [f"{ratio(results, (b, name), (a, name)):.1f}x" for a, b in steps]
-        lines.append(f"| {name} | " + " | ".join(cells) + " |")
-    return lines
+    for name in names:
+        if measured(results, *[(n, name) for n in sizes]):
+            cells = [f"{ratio(results, (b, name), (a, name)):.1f}x" for a, b in steps]
+            lines.append(f"| {name} | " + " | ".join(cells) + " |")
+    return lines if steps else []
+
+
+def memory_above(table, results, n, name, base):
+    """Peak bytes above the base size's peak of the same command, the output bytes and the
+    bytes read."""
+    above = (table[n][name]["peak"] - table[base][name]["peak"]) * 1024
+    return above, results[n]["_output_bytes"][name], results[n]["_read_bytes"][name]
 
 
 def memory_table(table, results, sizes):
     """Peak memory above the smallest run's, against the output size."""
-    names = [name for name, *_ in CORVANE_COMMANDS]
     base = sizes[0]
     lines = ["| lines | command | output MiB | peak MiB | peak above the " + f"{base:,}-line run, per output byte |",
              "|---:|---|---:|---:|---:|"]
     for n in sizes[1:]:
-        for name in names:
-            output = results[n]["_output_bytes"][name]
-            peak = table[n][name]["peak"] * 1024
-            above = peak - table[base][name]["peak"] * 1024
-            lines.append(f"| {n:,} | {name} | {output / 2**20:.1f} | {peak / 2**20:.1f} | {above / output:.2f} |")
+        for name in corvane_names(results, CORVANE_COMMANDS + SHAPE_COMMANDS):
+            above, output, _ = memory_above(table, results, n, name, base)
+            lines.append(f"| {n:,} | {name} | {output / 2**20:.1f} | {table[n][name]['peak'] / 1024:.1f} "
+                         f"| {above / output:.2f} |")
     return lines
 
 
-def targets(table, results, sizes, long_lines):
-    """(target, figure, met) for each target that the sizes measured allow."""
+def typical_table(results, table):
+    sizes = [n for n in generate.TYPICAL_SIZES if measured(results, (n, TYPICAL_HALYARD))]
+    lines = ["| lines | Tiller ms | Halyard ms | Tiller / Halyard | Halyard / cat | Halyard / cpp -P "
+             "| Halyard / hello | Tiller / hello | Halyard / floor |",
+             "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for n in sizes:
+        figures = [ratio(results, (n, a), (n, b)) for a, b in [
+            (TYPICAL_TILLER, TYPICAL_HALYARD), (TYPICAL_HALYARD, TYPICAL_CAT), (TYPICAL_HALYARD, TYPICAL_CPP),
+            (TYPICAL_HALYARD, HELLO), (TYPICAL_TILLER, HELLO), (TYPICAL_HALYARD, TYPICAL_FLOOR)]]
+        lines.append(f"| {n:,} | {ms(table[n][TYPICAL_TILLER]['wall'])} | {ms(table[n][TYPICAL_HALYARD]['wall'])} | "
+                     + " | ".join(f"{f:.2f}" for f in figures) + " |")
+    return lines if sizes else []
+
+
+def libraries_table(libraries):
+    lines = ["| run (no window) | desktop libraries mapped |", "|---|---|"]
+    lines += [f"| {run} | {', '.join(found) or 'none'} |" for run, found in libraries.items()]
+    return lines if libraries else []
+
+
+def targets(table, results, sizes, long_lines, libraries):
+    """(target, figure, met) for each target that the commands and sizes measured allow."""
     checks = []
     steps = [(a, b) for a, b in zip(sizes, sizes[1:]) if b == 10 * a and a >= 10_000]
-    for name, *_ in CORVANE_COMMANDS:
+    everyone = corvane_names(results, CORVANE_COMMANDS + SHAPE_COMMANDS)
+    for name in everyone:
         for a, b in steps:
             g = ratio(results, (b, name), (a, name))
             checks.append((f"{name}: {a:,} to {b:,} lines costs at most 11x", f"{g:.1f}x", g <= 11))
     base = sizes[0]
     for n in sizes[1:]:
-        for name, *_ in CORVANE_COMMANDS:
-            output = results[n]["_output_bytes"][name]
-            above = (table[n][name]["peak"] - table[base][name]["peak"]) * 1024
-            checks.append((f"{name}, {n:,} lines: peak memory at most 4x the output + the {base:,}-line peak",
-                           f"{above / output:.2f}x", above <= 4 * output))
-            read = results[n]["_read_bytes"][name]
-            checks.append((f"{name}, {n:,} lines: peak memory below 3x the source and its includes + the "
-                           f"{base:,}-line peak", f"{above / read:.2f}x", above < 3 * read))
-    for shape, (peak, read) in long_lines.items():
+        for name in everyone:
+            above, output, read = memory_above(table, results, n, name, base)
+            checks.append((f"{name}, {n:,} lines: peak memory at most 3x the output + the {base:,}-line peak",
+                           f"{above / output:.2f}x", above <= 3 * output))
+            if name in corvane_names(results, CORVANE_COMMANDS):
+                checks.append((f"{name}, {n:,} lines: peak memory below 3x the source and its includes + the "
+                               f"{base:,}-line peak", f"{above / read:.2f}x", above < 3 * read))
+    for shape, (peak, read) in long_lines.items() if measured(results, (base, "Halyard")) else []:
         above = (peak - table[base]["Halyard"]["peak"]) * 1024
         checks.append((f"Halyard, {shape} of {read / 2**20:.0f} MiB: peak memory below 3x the source and its "
                        f"includes + the {base:,}-line peak", f"{above / read:.2f}x", above < 3 * read))
-    for n in [n for n in (100_000, 1_000_000) if n in table]:
-        r = ratio(results, (n, "Tiller"), (n, "Halyard"))
-        checks.append((f"{n:,} lines: Tiller at most 1.2x Halyard", f"{r:.2f}x", r <= 1.2))
-    if 100_000 in table:
-        for name, limit, against in [("Halyard, no PIO", 1.5, CPP), ("Halyard", 3.0, CPP),
-                                     ("Halyard", 2.0, "Halyard, no rules")]:
-            r = ratio(results, (100_000, name), (100_000, against))
-            checks.append((f"100,000 lines: {name} at most {limit}x {against}", f"{r:.2f}x", r <= limit))
+    for name in everyone + [TYPICAL_TILLER, TYPICAL_HALYARD]:
+        runs = [n for n in sorted(results) if name in results[n]]
+        clean = [n for n in runs if results[n][name]["status"] == 0 and results[n]["_pio_check"].get(name, True)]
+        checked = any(name in results[n]["_pio_check"] for n in runs)
+        if runs:
+            what = "ends with status 0" + (" and its PIO check reports no errors" if checked else "")
+            checks.append((f"{name}: every run {what}", f"{len(clean)} of {len(runs)} sizes", clean == runs))
+    for n, name, limit, against in [
+            (100_000, "Tiller", 1.2, "Halyard"), (1_000_000, "Tiller", 1.2, "Halyard"),
+            (100_000, "Halyard, no PIO", 1.5, CPP), (100_000, "Halyard", 3.0, CPP),
+            (100_000, "Halyard", 2.0, "Halyard, no rules"),
+            (100_000, "Halyard", 4.0, FLOOR), (1_000_000, "Halyard", 4.0, FLOOR),
+            (300, TYPICAL_HALYARD, 2.0, HELLO)] + [
+            (n, TYPICAL_TILLER, 1.2, TYPICAL_HALYARD) for n in generate.TYPICAL_SIZES]:
+        if measured(results, (n, name), (n, against)):
+            r = ratio(results, (n, name), (n, against))
+            checks.append((f"{n:,} lines: {name} at most {limit}x {against}", f"{r:.2f}x", r <= limit))
+    for run, found in libraries.items():
+        checks.append((f"{run} (no window): no desktop library mapped", ", ".join(found) or "none", not found))
     return checks
 
 
@@ -290,25 +451,35 @@ def targets_table(checks):
     return lines
 
 
-def write_plot_data(table, sizes, path):
+def plot_names(results, sizes):
+    """The commands drawn, cpp -P last (the plot draws linear growth through it)."""
+    names = corvane_names(results, CORVANE_COMMANDS + SHAPE_COMMANDS) + [CAT, FLOOR, CPP]
+    return [name for name in names if measured(results, *[(n, name) for n in sizes])]
+
+
+def write_plot_data(table, sizes, names, path):
     with open(path, "w") as data:
-        names = command_names()
         data.write("lines\t" + "\t".join(f'"{name}"' for name in names) + "\n")
         for n in sizes:
             data.write(f"{n}\t" + "\t".join(f"{table[n][name]['wall']:.6f}" for name in names) + "\n")
 
 
-def make_plot(table, sizes, args):
+def make_plot(table, results, args):
+    names = plot_names(results, args.sizes)
+    if not names or names[-1] != CPP:
+        print("no plot: it needs cpp -P at every size", file=sys.stderr)
+        return False
     data = os.path.join(args.work, "plot.tsv")
-    write_plot_data(table, sizes, data)
-    subprocess.run(["gnuplot", "-e", f"data='{data}'; out='{args.plot}'; columns={len(command_names()) + 1}",
+    write_plot_data(table, args.sizes, names, data)
+    subprocess.run(["gnuplot", "-e", f"data='{data}'; out='{args.plot}'; columns={len(names) + 1}",
                     os.path.join(HERE, "plot.gp")], check=True)
+    return True
 
 
 def micro_benchmarks(args):
     """The console output of each micro-benchmark program."""
     texts = []
-    for program in args.micro:
+    for program in args.micro if selected(args, "micro") else []:
         print(f"running {os.path.basename(program)}", file=sys.stderr)
         done = subprocess.run([program, "--benchmark_color=false"], capture_output=True, text=True, check=True)
         rows = [line for line in done.stdout.splitlines() if line and not line.startswith("*")]
@@ -328,21 +499,28 @@ def machine():
     return f"{cpu}, {os.cpu_count()} cores; {cpp}; Python {sys.version.split()[0]}"
 
 
-def report(table, results, args, micro, command_line, long_lines):
+def section(title, lines):
+    return ["", f"### {title}", ""] + lines if lines else []
+
+
+def report(table, results, args, micro, command_line, long_lines, libraries, plotted):
     sizes = args.sizes
-    checks = targets(table, results, sizes, long_lines)
+    checks = targets(table, results, sizes, long_lines, libraries)
+    only = f" Only {', '.join(args.only)} measured." if args.only else ""
     parts = [RESULTS_START, "",
              f"Produced by `{command_line}` on {time.strftime('%Y-%m-%d')}: {machine()}. "
              f"{args.runs} rounds, each running every command of every size once, in turn; times are medians "
              f"over the rounds, ratios and growth factors medians of the ratios within a round; user and system "
-             f"time from `wait4`; peak memory is the median of {args.memory_runs} runs under `/usr/bin/time -v`.",
-             "",
-             "### Targets", ""] + targets_table(checks)
-    parts += ["", "### Ratios of wall time: corvane / cat and corvane / cpp -P", ""] + ratio_table(results, sizes)
-    parts += ["", "### Growth of wall time per ten times more lines", ""] + growth_table(results, sizes)
-    parts += ["", "### Peak memory against the output size", ""] + memory_table(table, results, sizes)
-    parts += ["", "### Every command", ""] + timing_table(table, sizes)
-    if args.plot:
+             f"time from `wait4`; peak memory is the median of {args.memory_runs} runs under `/usr/bin/time -v`."
+             + only]
+    parts += section("Targets", targets_table(checks))
+    parts += section("Ratios of wall time: corvane / cat, / cpp -P and / the floor", ratio_table(results, sizes))
+    parts += section("The typical program: 5 rules, one include, one PIO block", typical_table(results, table))
+    parts += section("Growth of wall time per ten times more lines", growth_table(results, sizes))
+    parts += section("Peak memory against the output size", memory_table(table, results, sizes))
+    parts += section("Desktop libraries in runs without a window", libraries_table(libraries))
+    parts += section("Every command", timing_table(table))
+    if plotted:
         parts += ["", f"![wall time against lines]({os.path.relpath(args.plot, os.path.dirname(args.markdown))})"]
     for program, rows in micro:
         parts += ["", f"### Micro-benchmarks: {program}", "", "```"] + rows + ["```"]
@@ -350,7 +528,7 @@ def report(table, results, args, micro, command_line, long_lines):
     return "\n".join(parts), checks
 
 
-def write_markdown(path, section):
+def write_markdown(path, section_text):
     text = ""
     if os.path.exists(path):
         with open(path) as old:
@@ -358,9 +536,9 @@ def write_markdown(path, section):
     if RESULTS_START in text and RESULTS_END in text:
         head, rest = text.split(RESULTS_START, 1)
         tail = rest.split(RESULTS_END, 1)[1]
-        text = head + section + tail
+        text = head + section_text + tail
     else:
-        text = (text.rstrip() + "\n\n" if text else "# Benchmarks\n\n") + section + "\n"
+        text = (text.rstrip() + "\n\n" if text else "# Benchmarks\n\n") + section_text + "\n"
     with open(path, "w") as new:
         new.write(text)
 
@@ -369,8 +547,13 @@ def parse(argv):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--runs", type=int, default=7, help="timed runs of each command (default 7)")
     parser.add_argument("--memory-runs", type=int, default=3, help="runs under /usr/bin/time -v (default 3)")
-    parser.add_argument("--sizes", type=int, nargs="+", default=list(generate.DEFAULT_SIZES))
+    parser.add_argument("--sizes", type=int, nargs="+", default=list(generate.DEFAULT_SIZES),
+                        help="line counts of the programs and shapes (the smallest is the memory base)")
+    parser.add_argument("--only", nargs="+", choices=PARTS, metavar="PART",
+                        help="measure only these commands and parts: " + " ".join(PARTS) + " (default all)")
     parser.add_argument("--corvane", default=os.path.join(ROOT, "build-bench", "corvane"))
+    parser.add_argument("--floor", default=os.path.join(ROOT, "build-bench", "bench", "corvane_floor"))
+    parser.add_argument("--hello", default=os.path.join(ROOT, "build-bench", "bench", "corvane_hello"))
     parser.add_argument("--work", default=os.path.join(ROOT, "build-bench", "bench-work"))
     parser.add_argument("--markdown", default=os.path.join(ROOT, "BENCHMARKS.md"))
     parser.add_argument("--plot", default=os.path.join(ROOT, "docs", "benchmark-scaling.png"))
@@ -379,7 +562,7 @@ def parse(argv):
     args = parser.parse_args(argv)
     args.sizes = sorted(args.sizes)
     args.memory_runs = min(args.memory_runs, args.runs)
-    for name in ("corvane", "work", "markdown", "plot"):
+    for name in ("corvane", "floor", "hello", "work", "markdown", "plot"):
         setattr(args, name, os.path.abspath(getattr(args, name)))
     return args
 
@@ -389,16 +572,16 @@ def main(argv, command_line):
     prepare(args)
     results = measure(args)
     long_lines = measure_long_lines(args, environment(args))
-    table = summary(results, args.sizes)
+    libraries = measure_libraries(args)
+    table = summary(results)
     if args.json:
         with open(args.json, "w") as raw:
-            json.dump({str(n): results[n] for n in args.sizes}, raw, indent=1)
-    if args.plot:
-        make_plot(table, args.sizes, args)
+            json.dump({str(n): results[n] for n in results}, raw, indent=1)
+    plotted = bool(args.plot) and make_plot(table, results, args)
     micro = micro_benchmarks(args)
-    section, checks = report(table, results, args, micro, command_line, long_lines)
-    print(section.replace(RESULTS_START, "").replace(RESULTS_END, ""))
-    write_markdown(args.markdown, section)
+    section_text, checks = report(table, results, args, micro, command_line, long_lines, libraries, plotted)
+    print(section_text.replace(RESULTS_START, "").replace(RESULTS_END, ""))
+    write_markdown(args.markdown, section_text)
     return 0 if all(met for _, _, met in checks) else 1
 
 
