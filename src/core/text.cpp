@@ -140,11 +140,33 @@ std::string dropLastCharacters(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, starts[starts.size() - n]));
 }
 
-// A plain loop finds the line end: find_first_of would call memchr on the two line end
-// characters for every character of the line.
-std::string_view lineAt(std::string_view text, std::size_t& pos) {
+namespace {
+
+// Whether any byte of the word is c: a byte of word ^ c*ones is zero exactly there.
+bool wordHolds(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    const std::uint64_t x = word ^ (ones * c);
+    return ((x - ones) & ~x & highs) != 0;
+}
+
+// The first CR or LF from pos on, or the text's end: eight bytes at a time while none of
+// them ends the line, then byte by byte. (find_first_of would call memchr on the two line
+// end characters for every character of the line.)
+std::size_t lineEndFrom(std::string_view text, std::size_t pos) {
+    constexpr std::size_t wordBytes = sizeof(std::uint64_t);
     std::size_t end = pos;
+    for (std::uint64_t word; text.size() - end >= wordBytes; end += wordBytes) {
+        std::memcpy(&word, text.data() + end, wordBytes);
+        if (wordHolds(word, '\r') || wordHolds(word, '\n')) break;
+    }
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    return end;
+}
+
+}  // namespace
+
+std::string_view lineAt(std::string_view text, std::size_t& pos) {
+    const std::size_t end = lineEndFrom(text, pos);
     std::string_view line = text.substr(pos, end - pos);
     bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
     pos = end < text.size() ? end + (crLf ? 2 : 1) : end;

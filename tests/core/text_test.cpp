@@ -136,6 +136,25 @@ TEST(NextLine, EndsLinesAtCrLfOrCrLf) {
     EXPECT_EQ(splitLines(std::string("a\0b\n", 4)), Lines{std::string("a\0b", 3)});
 }
 
+// The line ends found a word at a time are the ones a byte-by-byte walk finds.
+TEST(NextLine, AgreesWithAWalkByBytesOnRandomTexts) {
+    std::mt19937 random(12);
+    const char alphabet[] = {'a', ' ', '\r', '\n', '\x8D', '\x8A', '\0', '\t'};
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        for (auto length = random() % 40; length > 0; --length)
+            text.push_back(random() % 4 == 0 ? alphabet[random() % std::size(alphabet)] : 'x');
+        std::vector<std::string> walked;
+        for (std::size_t pos = 0; pos < text.size();) {
+            std::size_t end = pos;
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+            walked.push_back(text.substr(pos, end - pos));
+            pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
+        }
+        EXPECT_EQ(splitLines(text), walked) << n;
+    }
+}
+
 TEST(ByteOrderMark, IsDroppedOnlyAtTheStart) {
     EXPECT_EQ(withoutByteOrderMark("\xEF\xBB\xBF#DEBUG"), "#DEBUG");
     EXPECT_EQ(withoutByteOrderMark("x\xEF\xBB\xBF"), "x\xEF\xBB\xBF");
