@@ -2,7 +2,8 @@
 //
 // Composes the platform of the run from its backends: the POSIX files and processes,
 // and either the console alone (CORVANE_UI=console) or the windows and the desktop of
-// the X display with the console behind them.
+// the X display with the console behind them. Those come from the desktop library,
+// which is loaded only when the run first needs a window or the desktop.
 #include <cstdlib>
 #include <exception>
 #include <iostream>
@@ -10,9 +11,8 @@
 
 #include "driver/run_once.h"
 #include "platform/console/console.h"
-#include "platform/fltk/fltk_ui.h"
+#include "platform/loaded/loaded_backends.h"
 #include "platform/posix/posix.h"
-#include "platform/x11/x11_desktop.h"
 
 namespace {
 
@@ -28,8 +28,9 @@ int runWithPlatform(const std::vector<std::string>& args) {
         return runOnce(platform, args);
     }
     // Both open the X display only when the run first needs it.
-    FltkUserInterface ui;
-    X11Desktop desktop;
+    DesktopLibrary library;
+    LoadedUserInterface ui(library);
+    LoadedDesktop desktop(library);
     Platform platform{files, processes, ui, console, desktop};
     return runOnce(platform, args);
 }

@@ -20,13 +20,17 @@ ALLOWED = {
     "platform/console": ["platform/platform.h", "core"],
     "platform/fltk": ["platform/platform.h"],
     "platform/x11": ["platform/platform.h"],
+    # The desktop library makes the FLTK and X11 backends; corvane reaches them through
+    # the loaded backends, which know only the library's entry point.
+    "platform/desktop": ["platform/platform.h", "platform/fltk", "platform/x11"],
+    "platform/loaded": ["platform/platform.h", "platform/desktop/desktop_module.h", "core"],
     "platform/recording": ["platform/platform.h", "platform/console"],
     "gridwright": ["core"],
 }
 
 # The corvane executable's entry composes the driver with the backends.
 ALSO_ALLOWED = {
-    "driver/main.cpp": ["platform/posix", "platform/console", "platform/fltk", "platform/x11"],
+    "driver/main.cpp": ["platform/posix", "platform/console", "platform/loaded"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
