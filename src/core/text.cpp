@@ -174,11 +174,14 @@ std::string_view lineAt(std::string_view text, std::size_t& pos) {
 }
 
 // The room for CR LF spares a long line a second copy when its line end is added.
+void assignLine(std::string& line, std::string_view text) {
+    if (line.capacity() < text.size() + 2) line.reserve(text.size() + 2);
+    line.assign(text);
+}
+
 bool nextLine(std::string_view text, std::size_t& pos, std::string& line) {
     if (pos >= text.size()) return false;
-    std::string_view next = lineAt(text, pos);
-    if (line.capacity() < next.size() + 2) line.reserve(next.size() + 2);
-    line.assign(next);
+    assignLine(line, lineAt(text, pos));
     return true;
 }
 

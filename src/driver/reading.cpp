@@ -58,9 +58,9 @@ void readSource(Run& run) {
             if (startSecondReadingIfPending(run)) continue;
             break;
         }
-        nextLine(reading.sourceText, reading.sourcePos, run.lineText);
+        const std::string_view line = lineAt(reading.sourceText, reading.sourcePos);
         ++reading.lineNumber;
-        processSourceLine(run);
+        takeSourceLine(run, line);
         if (reading.restartRequested) readAgainFromTheStart(run);
     }
     closeSource(reading);

@@ -45,7 +45,27 @@ void processPlainLine(Run& run) {
     finishLine(run);
 }
 
+// Outside every block and section, a line that begins with no directive mark or block
+// comment mark and holds no #REPLACE directive and no 'target meets no test that changes
+// it or the run's state: the sequence would only hand it to the writer as it stands.
+bool isUntouchedLine(const Run& run, std::string_view line) {
+    return !run.pio.inBlock && !run.directives.espMode && !run.replace.inBlockComment && !run.arrays.inArrayBlock &&
+           run.library.libraryLoad == 0 && run.library.librarySection == 0 && !beginsWithDirectiveMark(line) &&
+           !beginsWith(line, "/*") && !isReplaceDirective(line) && !containsIgnoringCase(line, "'target ");
+}
+
 }  // namespace
+
+void takeSourceLine(Run& run, std::string_view line) {
+    if (isUntouchedLine(run, line)) {
+        run.directives.targetLinePending = false;
+        run.lineText.clear();
+        writeOutputLine(run, line);
+        return;
+    }
+    assignLine(run.lineText, line);
+    processSourceLine(run);
+}
 
 void processSourceLine(Run& run) {
     run.directives.targetLinePending = false;  // it belongs to the 'target line alone

@@ -2,10 +2,17 @@
 // reading of the source.
 #pragma once
 
+#include <string_view>
+
 namespace corvane {
 
 struct Run;
 
+// One line of the source, without its line end: a line that no directive test can
+// change goes to the writer straight from the source's text, any other is copied into
+// the line in hand and goes through processSourceLine.
+void takeSourceLine(Run& run, std::string_view line);
+// The directive sequence on the line in hand.
 void processSourceLine(Run& run);
 
 // Starts the output over for a new reading: the output, the line map and the rules go,

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -39,13 +40,6 @@ namespace corvane {
 namespace {
 
 constexpr std::size_t none = std::string_view::npos;
-
-// "#REPLACE" before the line's first apostrophe and its first double quote: inside a
-// comment or a string it is ordinary text.
-bool isReplaceDirective(std::string_view line) {
-    std::size_t at = findIgnoringCase(line, "#REPLACE");
-    return at != none && at < line.find('\'') && at < line.find('"');
-}
 
 // The positions of a word in the text, overlapping ones included, in ascending order.
 using Occurrences = std::vector<std::size_t>;
@@ -202,27 +196,52 @@ std::vector<Site> wholeWordsOfRule(std::string_view text, std::string_view word)
     return words;
 }
 
+// The words of a group's rules, by their lower case. Most words of a program are no
+// rule's: their length or first letter turns them away before the table is asked, and
+// the lower-case copy of the others is made in one buffer kept for the scan.
+struct RuleWords {
+    std::unordered_map<std::string, std::uint32_t> ruleOfWord;
+    std::size_t shortest = none, longest = 0;
+    std::array<bool, 256> firstLetters{};
+    std::string key;
+};
+
+RuleWords ruleWordsOf(std::span<const ReplaceRule> group) {
+    RuleWords words;
+    for (std::uint32_t i = 0; i < group.size(); ++i) {
+        const std::string word = toLowerAscii(group[i].from);
+        words.ruleOfWord.emplace(word, i);
+        words.shortest = std::min(words.shortest, word.size());
+        words.longest = std::max(words.longest, word.size());
+        words.firstLetters[static_cast<unsigned char>(word.front())] = true;
+    }
+    return words;
+}
+
+std::optional<std::uint32_t> ruleOfWord(RuleWords& words, std::string_view word) {
+    if (word.size() < words.shortest || word.size() > words.longest ||
+        !words.firstLetters[static_cast<unsigned char>(lowerAscii(word.front()))])
+        return std::nullopt;
+    words.key.resize(word.size());
+    std::transform(word.begin(), word.end(), words.key.begin(), lowerAscii);
+    auto hit = words.ruleOfWord.find(words.key);
+    if (hit == words.ruleOfWord.end()) return std::nullopt;
+    return hit->second;
+}
+
 // The whole words of the text, between two delimiters, that are the word of a rule of
 // the group, each with the pass that would replace it. A rule alone searches for its
 // word, which memchr makes quick; a group looks every word of the text up among its
 // rules.
 std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRule> group) {
     if (group.size() == 1) return wholeWordsOfRule(text, group[0].from);
-    std::unordered_map<std::string, std::uint32_t> ruleOfWord;  // by the word in lower case
-    std::size_t shortest = none, longest = 0;
-    for (std::uint32_t i = 0; i < group.size(); ++i) {
-        ruleOfWord.emplace(toLowerAscii(group[i].from), i);
-        shortest = std::min(shortest, group[i].from.size());
-        longest = std::max(longest, group[i].from.size());
-    }
+    RuleWords rules = ruleWordsOf(group);
     std::vector<Site> words;
     for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
         for (end = start; end < text.size() && !isDelimiter(text[end]);) ++end;
-        const std::size_t length = end - start;
-        if (start == 0 || end == text.size() || length < shortest || length > longest) continue;
-        auto hit = ruleOfWord.find(toLowerAscii(text.substr(start, length)));
-        if (hit != ruleOfWord.end())
-            words.push_back({hit->second, static_cast<std::uint32_t>(passOf(text, start, length)), start});
+        if (start == 0 || end == text.size()) continue;
+        if (std::optional<std::uint32_t> rule = ruleOfWord(rules, text.substr(start, end - start)))
+            words.push_back({*rule, static_cast<std::uint32_t>(passOf(text, start, end - start)), start});
     }
     return words;
 }
@@ -247,6 +266,13 @@ std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
 }
 
 }  // namespace
+
+// "#REPLACE" before the line's first apostrophe and its first double quote: inside a
+// comment or a string it is ordinary text.
+bool isReplaceDirective(std::string_view line) {
+    std::size_t at = findIgnoringCase(line, "#REPLACE");
+    return at != none && at < line.find('\'') && at < line.find('"');
+}
 
 // Only the passes that find something are run, on the occurrences of the word found once
 // and kept up to date, so a rule costs about one search of the text however many pairs

@@ -25,6 +25,8 @@ struct ReplaceState {
     bool inBlockComment = false;     // read by the library directives
 };
 
+// "#REPLACE" stands in the line before its first apostrophe and its first double quote.
+bool isReplaceDirective(std::string_view line);
 // True when the line is a #REPLACE directive, which takes no further test.
 bool takeReplaceDirective(Run& run);
 void applyReplaceRules(Run& run);
