@@ -325,7 +325,7 @@ std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable
 std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largestDelay) {
     const PioWord& word = line.words.words[wordOutsideGroups(line.words, line.words.next)];
     nextWord(line.words);
-    ValueReading delay{ValueState::Value, operandValue(std::string_view(word.text).substr(1)), word.text, {}, {}};
+    ValueReading delay{ValueState::Value, operandValue(word.text.substr(1)), std::string(word.text), {}, {}};
     if (word.kind == PioWordKind::Delay) delay = readValueWord(scopeOf(context), word, NumberRule::Operand);
     if (delay.state == ValueState::Fault) reject(context, line, "GEN", delay.fault, delay.detail);
     else if (delay.value >= 0 && delay.value <= largestDelay) return delay.value << sideDelayLowBit;

@@ -54,24 +54,79 @@ double leadingDecimalNumber(std::string_view text) {
 
 std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
-// For every position, where the bracket that closes one opened there stands: the ")" of a
-// "(" counting nested pairs, the first "]" after a "["; npos when none does. One pass, so
-// that a line of unclosed brackets costs no more than its length.
-std::vector<std::size_t> closingBrackets(std::string_view text) {
-    std::vector<std::size_t> closing(text.size(), std::string_view::npos), open;
-    std::size_t nextSquare = std::string_view::npos;
-    for (std::size_t at = text.size(); at-- > 0;) {
-        if (text[at] == ']') nextSquare = at;
-        else if (text[at] == '[') closing[at] = nextSquare;
+// Where the brackets opened in a text close, asked in ascending order of the openings:
+// the ")" of a "(" counting nested pairs, the first "]" after a "["; npos when none does.
+// A "(" is answered by a scan to its ")", which the walk over the words then passes by.
+// From the first "(" that nothing closes on, one pass over the rest of the text answers
+// every later "(", so that a line of unclosed brackets costs no more than its length.
+struct BracketCloser {
+    std::string_view text;
+    std::size_t squareFrom = 0;                          // the "]" search last began here
+    std::size_t nextSquare = std::string_view::npos;     // and found this
+    bool squareSearched = false;
+    std::size_t tableFrom = std::string_view::npos;      // the first "(" left open
+    std::vector<std::size_t> roundTable;                 // for the positions from tableFrom on
+};
+
+std::size_t closingSquare(BracketCloser& closer, std::size_t at) {
+    constexpr std::size_t none = std::string_view::npos;
+    const bool known = closer.squareSearched && at >= closer.squareFrom && (closer.nextSquare == none || at < closer.nextSquare);
+    if (!known) {
+        closer.squareFrom = at + 1;
+        closer.nextSquare = closer.text.find(']', at + 1);
+        closer.squareSearched = true;
     }
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    return closer.nextSquare;
+}
+
+void tabulateRoundFrom(BracketCloser& closer, std::size_t from) {
+    const std::string_view text = closer.text;
+    closer.tableFrom = from;
+    closer.roundTable.assign(text.size() - from, std::string_view::npos);
+    std::vector<std::size_t> open;
+    for (std::size_t at = from; at < text.size(); ++at) {
         if (text[at] == '(') open.push_back(at);
         else if (text[at] == ')' && !open.empty()) {
-            closing[open.back()] = at;
+            closer.roundTable[open.back() - from] = at;
             open.pop_back();
         }
     }
-    return closing;
+}
+
+std::size_t closingRound(BracketCloser& closer, std::size_t at) {
+    if (at >= closer.tableFrom) return closer.roundTable[at - closer.tableFrom];
+    std::size_t depth = 0;
+    for (std::size_t i = at; i < closer.text.size(); ++i) {
+        if (closer.text[i] == '(') ++depth;
+        else if (closer.text[i] == ')' && --depth == 0) return i;
+    }
+    tabulateRoundFrom(closer, at);
+    return closer.roundTable[0];
+}
+
+// Calls take(start, end, kind) for every word, end being its last character.
+template <class Take>
+void forEachPioWord(std::string_view text, Take take) {
+    BracketCloser closer{text};
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+    for (std::size_t at = 0; at < text.size();) {
+        if (separator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = std::string_view::npos;
+        PioWordKind kind = text[at] == '(' ? PioWordKind::Group : PioWordKind::Delay;
+        if (text[at] == '(') end = closingRound(closer, at);
+        if (text[at] == '[') end = closingSquare(closer, at);
+        if (end == std::string_view::npos) {  // a plain word, up to a separator or a bracket
+            kind = PioWordKind::Plain;
+            end = at;
+            while (end + 1 < text.size() && !separator(text[end + 1]) && text[end + 1] != '(' && text[end + 1] != '[')
+                ++end;
+        }
+        take(at, end, kind);
+        at = end + 1;
+    }
 }
 
 // Where a "0x" or "0b" number as the SDK writes it starts, after optional white space and
@@ -158,32 +213,23 @@ std::string pioTextOf(std::string_view line) {
     return text;
 }
 
+// The words are counted first: the list of a line of many groups takes its room once.
 std::vector<PioWord> pioWordsOf(std::string_view text) {
+    std::size_t count = 0;
+    forEachPioWord(text, [&](std::size_t, std::size_t, PioWordKind) { ++count; });
     std::vector<PioWord> words;
-    const std::vector<std::size_t> closing = closingBrackets(text);
-    std::size_t at = 0;
-    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-    while (at < text.size()) {
-        if (separator(text[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = std::string_view::npos;
-        PioWordKind kind = text[at] == '(' ? PioWordKind::Group : PioWordKind::Delay;
-        if (text[at] == '(' || text[at] == '[') end = closing[at];
-        if (end == std::string_view::npos) {  // a plain word, up to a separator or a bracket
-            kind = PioWordKind::Plain;
-            end = at;
-            while (end + 1 < text.size() && !separator(text[end + 1]) && text[end + 1] != '(' && text[end + 1] != '[')
-                ++end;
-        }
-        words.push_back({toLowerAscii(text.substr(at, end - at + 1)), kind});
-        at = end + 1;
-    }
+    words.reserve(count);
+    forEachPioWord(text, [&](std::size_t start, std::size_t end, PioWordKind kind) {
+        words.push_back({text.substr(start, end - start + 1), kind});
+    });
     return words;
 }
 
-WordCursor wordCursorOf(std::string_view text) { return {pioWordsOf(text), 0}; }
+WordCursor wordCursorOf(std::string_view text) {
+    auto lowered = std::make_unique<const std::string>(toLowerAscii(text));
+    std::vector<PioWord> words = pioWordsOf(*lowered);
+    return {std::move(lowered), std::move(words), 0};
+}
 
 std::string firstWord(WordCursor& cursor) {
     cursor.next = 0;
@@ -198,12 +244,12 @@ std::size_t wordOutsideGroups(const WordCursor& cursor, std::size_t at) {
 std::string nextWord(WordCursor& cursor) {
     cursor.next = wordOutsideGroups(cursor, cursor.next);
     if (cursor.next >= cursor.words.size()) return {};
-    return cursor.words[cursor.next++].text;
+    return std::string(cursor.words[cursor.next++].text);
 }
 
 std::string_view peekWord(const WordCursor& cursor) {
     const std::size_t at = wordOutsideGroups(cursor, cursor.next);
-    return at < cursor.words.size() ? std::string_view(cursor.words[at].text) : std::string_view();
+    return at < cursor.words.size() ? cursor.words[at].text : std::string_view();
 }
 
 // The value wraps silently, as a 64-bit register would.

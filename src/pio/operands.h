@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,17 +24,21 @@ std::string pioTextOf(std::string_view line);
 enum class PioWordKind { Plain, Group, Delay };
 
 struct PioWord {
-    std::string text;  // in lower case; a group or delay with its brackets
+    std::string_view text;  // a piece of the text it was read from; a group or delay with its brackets
     PioWordKind kind = PioWordKind::Plain;
 };
 
 // The words of a line's text: spaces and commas separate them; "( ... )" (nested) and
-// "[ ... ]" are one word each, also when glued to a neighbour.
+// "[ ... ]" are one word each, also when glued to a neighbour. The words are pieces of
+// the text, which must outlive them.
 std::vector<PioWord> pioWordsOf(std::string_view text);
 
-// Walks the words of a line; past the last word every request gives "". nextWord and
-// peekWord pass over groups, which are remarks where a name is expected.
+// Walks the words of a line, in lower case; past the last word every request gives "".
+// nextWord and peekWord pass over groups, which are remarks where a name is expected.
+// The words are pieces of the cursor's own lower-case text, which stays where it is when
+// the cursor moves.
 struct WordCursor {
+    std::unique_ptr<const std::string> lowered;
     std::vector<PioWord> words;
     std::size_t next = 0;
 };

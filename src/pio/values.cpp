@@ -122,8 +122,8 @@ private:
 };
 
 ValueReading readingOf(const PioWord& word, const Evaluation& value) {
-    if (!value.ok) return {ValueState::Fault, 0, word.text, value.fault, value.detail};
-    return {ValueState::Value, value.value, word.text, {}, {}};
+    if (!value.ok) return {ValueState::Fault, 0, std::string(word.text), value.fault, value.detail};
+    return {ValueState::Value, value.value, std::string(word.text), {}, {}};
 }
 
 }  // namespace
@@ -133,7 +133,7 @@ ValueReading readValueWord(const ValueScope& scope, const PioWord& word, NumberR
     switch (word.kind) {
         case PioWordKind::Group: return readingOf(word, evaluator.expression(word.text));
         case PioWordKind::Delay:
-            return readingOf(word, evaluator.delayContents(std::string_view(word.text).substr(1, word.text.size() - 2)));
+            return readingOf(word, evaluator.delayContents(word.text.substr(1, word.text.size() - 2)));
         case PioWordKind::Plain: break;
     }
     return readingOf(word, evaluator.bareWord(word.text));
@@ -168,7 +168,7 @@ DefineText defineTextOf(const WordCursor& words) {
     if (at < all.size() && all[at].text == "public" && all.size() - at >= 3) ++at;
     DefineText define;
     if (at < all.size()) define.name = all[at++].text;
-    for (; at < all.size(); ++at) define.expression += (define.expression.empty() ? "" : " ") + all[at].text;
+    for (; at < all.size(); ++at) define.expression.append(define.expression.empty() ? "" : " ").append(all[at].text);
     return define;
 }
 

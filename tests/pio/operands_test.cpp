@@ -133,9 +133,10 @@ TEST(PioTextOf, CutsBeforeTheFirstCommentMarkWithTabsAsSpaces) {
 TEST(PioWordsOf, GroupsAndDelaysAreOneWordEach) {
     auto texts = [](std::string_view text) {
         std::vector<std::string> words;
-        for (const PioWord& word : pioWordsOf(text))
+        const WordCursor cursor = wordCursorOf(text);
+        for (const PioWord& word : cursor.words)
             words.push_back((word.kind == PioWordKind::Group ? "G" : word.kind == PioWordKind::Delay ? "D" : "") +
-                            word.text);
+                            std::string(word.text));
         return words;
     };
     using Words = std::vector<std::string>;
@@ -150,6 +151,49 @@ TEST(PioWordsOf, GroupsAndDelaysAreOneWordEach) {
     EXPECT_EQ(texts("((a) b"), (Words{"(", "G(a)", "b"}));  // the outer one is not closed
     // Unclosed brackets in bulk cost one pass, not one per bracket.
     EXPECT_EQ(pioWordsOf(std::string(200000, '(') + std::string(200000, '[')).size(), 400000u);
+}
+
+// The plain form: every bracket's closing looked up in a table of the whole line.
+std::vector<std::string> wordsByTable(std::string_view text) {
+    std::vector<std::size_t> closing(text.size(), std::string_view::npos), open;
+    for (std::size_t at = text.size(), square = std::string_view::npos; at-- > 0;) {
+        if (text[at] == ']') square = at;
+        else if (text[at] == '[') closing[at] = square;
+    }
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '(') open.push_back(at);
+        else if (text[at] == ')' && !open.empty()) {
+            closing[open.back()] = at;
+            open.pop_back();
+        }
+    }
+    std::vector<std::string> words;
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
+    for (std::size_t at = 0; at < text.size();) {
+        if (separator(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t end = text[at] == '(' || text[at] == '[' ? closing[at] : std::string_view::npos;
+        if (end == std::string_view::npos)
+            for (end = at; end + 1 < text.size() && !separator(text[end + 1]) && text[end + 1] != '(' && text[end + 1] != '[';)
+                ++end;
+        words.emplace_back(text.substr(at, end - at + 1));
+        at = end + 1;
+    }
+    return words;
+}
+
+TEST(PioWordsOf, AgreesWithATableOfEveryClosingOnRandomBrackets) {
+    std::mt19937 random(5);
+    const char pieces[] = {'(', ')', '[', ']', ' ', 'a', ','};
+    for (int n = 0; n < 5000; ++n) {
+        std::string text;
+        for (auto length = random() % 24; length > 0; --length) text.push_back(pieces[random() % std::size(pieces)]);
+        std::vector<std::string> words;
+        for (const PioWord& word : pioWordsOf(text)) words.emplace_back(word.text);
+        EXPECT_EQ(words, wordsByTable(text)) << text;
+    }
 }
 
 TEST(ForeignCode, OpensWithPercentNameBraceAndClosesWithPercentBrace) {
