@@ -4,18 +4,20 @@
 #include <malloc.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <utility>
 
 #include "core/text.h"
@@ -116,13 +118,24 @@ extern "C" void removeLiveTemporaries(int signal) {
 
 // A file of a new name in the open folder, made as mkstemp makes one (readable and
 // writable by the owner alone, never an existing file); its name goes into `name`.
+// Random bytes for a temporary's name from the kernel, one call for the whole name; the
+// clock and the process number when the kernel gives none.
+void fillRandomly(unsigned char* bytes, std::size_t count) {
+    if (::getrandom(bytes, count, GRND_NONBLOCK) == static_cast<ssize_t>(count)) return;
+    std::uint64_t mix = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        (static_cast<std::uint64_t>(::getpid()) << 32);
+    for (std::size_t i = 0; i < count; ++i, mix = mix * 6364136223846793005ULL + 1442695040888963407ULL)
+        bytes[i] = static_cast<unsigned char>(mix >> 56);
+}
+
 int createTemporaryIn(int folder, std::string& name) {
     static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static constexpr int attempts = 100;
-    std::random_device random;
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        unsigned char bytes[temporaryLetters];
+        fillRandomly(bytes, sizeof bytes);
         name = temporaryPrefix;
-        for (int i = 0; i < temporaryLetters; ++i) name += letters[random() % (sizeof letters - 1)];
+        for (unsigned char byte : bytes) name += letters[byte % (sizeof letters - 1)];
         int fd = ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
