@@ -1,6 +1,7 @@
 #include "core/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -40,8 +41,6 @@ std::size_t characterLength(std::string_view text, std::size_t i) {
 
 }  // namespace
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string toLowerAscii(std::string_view text) {
     std::string lower(text);
     for (char& c : lower) c = lowerAscii(c);
@@ -54,6 +53,15 @@ std::string toUpperAscii(std::string_view text) {
     return upper;
 }
 
+// A key whose first character has no letter case: memchr from one place of it to the next.
+std::size_t findFromCaselessCharacter(std::string_view text, std::string_view key, std::size_t from,
+                                      std::size_t last) {
+    for (std::size_t at = nextPlaceOf(text, key[0], from, last); at != std::string_view::npos;
+         at = nextPlaceOf(text, key[0], at + 1, last))
+        if (equalIgnoringCase(text.data() + at + 1, key.substr(1))) return at;
+    return std::string_view::npos;
+}
+
 // memchr finds the places of the key's first character, in each of its letter cases,
 // within a window that doubles while it holds no match: a case that the text lacks is
 // then searched for only as far as the match, not to the end of the text on every call.
@@ -64,6 +72,7 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view key, std::s
     if (key.size() > text.size()) return none;
     const std::size_t last = text.size() - key.size();  // the last place a match can start
     const char cases[2] = {lowerAscii(key[0]), upperAscii(key[0])};
+    if (cases[0] == cases[1]) return findFromCaselessCharacter(text, key, from, last);
     for (std::size_t start = from, width = firstWindow; start <= last; start += width, width *= 2) {
         const std::size_t end = std::min(last, start + width - 1);
         std::size_t next[2] = {nextPlaceOf(text, cases[0], start, end),
@@ -142,22 +151,26 @@ std::string dropLastCharacters(std::string_view text, std::size_t n) {
 
 namespace {
 
-// Whether any byte of the word is c: a byte of word ^ c*ones is zero exactly there.
-bool wordHolds(std::uint64_t word, unsigned char c) {
+// The bytes of the word that are c, as their high bits: a byte of word ^ c*ones is zero
+// exactly there. Only the lowest flagged byte is exact (a borrow may flag the bytes above
+// it), which is all a search needs.
+std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char c) {
     constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
     const std::uint64_t x = word ^ (ones * c);
-    return ((x - ones) & ~x & highs) != 0;
+    return (x - ones) & ~x & highs;
 }
 
-// The first CR or LF from pos on, or the text's end: eight bytes at a time while none of
-// them ends the line, then byte by byte. (find_first_of would call memchr on the two line
-// end characters for every character of the line.)
+// The first CR or LF from pos on, or the text's end: eight bytes at a time, the first
+// match found from the flags of its word, the last few bytes one by one. (find_first_of
+// would call memchr on the two line end characters for every character of the line.)
 std::size_t lineEndFrom(std::string_view text, std::size_t pos) {
     constexpr std::size_t wordBytes = sizeof(std::uint64_t);
     std::size_t end = pos;
     for (std::uint64_t word; text.size() - end >= wordBytes; end += wordBytes) {
         std::memcpy(&word, text.data() + end, wordBytes);
-        if (wordHolds(word, '\r') || wordHolds(word, '\n')) break;
+        if (std::endian::native != std::endian::little) break;  // the flags' order is little-endian
+        if (const std::uint64_t found = bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n'))
+            return end + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     return end;

@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-char lowerAscii(char c);
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string toLowerAscii(std::string_view text);
 std::string toUpperAscii(std::string_view text);
 

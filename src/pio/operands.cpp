@@ -107,7 +107,8 @@ std::size_t closingRound(BracketCloser& closer, std::size_t at) {
 // Calls take(start, end, kind) for every word, end being its last character.
 template <class Take>
 void forEachPioWord(std::string_view text, Take take) {
-    BracketCloser closer{text};
+    BracketCloser closer;
+    closer.text = text;
     auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
     for (std::size_t at = 0; at < text.size();) {
         if (separator(text[at])) {

@@ -72,10 +72,10 @@ void expandIncludeDirective(Run& run) {
 
 std::vector<std::string> includePathsOfSource(const Run& run) {
     std::vector<std::string> paths;
-    std::string_view text = run.reading.sourceText;
-    std::string line;
-    for (std::size_t pos = run.reading.sourcePos; nextLine(text, pos, line);)
-        if (beginsWith(line, "#INCLUDE")) paths.push_back(includePathOf(run, line));
+    const std::string_view text = run.reading.sourceText;
+    for (std::size_t pos = run.reading.sourcePos; pos < text.size();)
+        if (const std::string_view line = lineAt(text, pos); beginsWith(line, "#INCLUDE"))
+            paths.push_back(includePathOf(run, line));
     return paths;
 }
 

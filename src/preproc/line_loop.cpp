@@ -49,9 +49,12 @@ void processPlainLine(Run& run) {
 // comment mark and holds no #REPLACE directive and no 'target meets no test that changes
 // it or the run's state: the sequence would only hand it to the writer as it stands.
 bool isUntouchedLine(const Run& run, std::string_view line) {
-    return !run.pio.inBlock && !run.directives.espMode && !run.replace.inBlockComment && !run.arrays.inArrayBlock &&
-           run.library.libraryLoad == 0 && run.library.librarySection == 0 && !beginsWithDirectiveMark(line) &&
-           !beginsWith(line, "/*") && !isReplaceDirective(line) && !containsIgnoringCase(line, "'target ");
+    if (run.pio.inBlock || run.directives.espMode || run.replace.inBlockComment || run.arrays.inArrayBlock ||
+        run.library.libraryLoad != 0 || run.library.librarySection != 0)
+        return false;
+    const std::string_view text = withoutLeadingSpaces(line);
+    if (text.starts_with(directiveMark) || text.starts_with("/*")) return false;
+    return !isReplaceDirective(line) && !containsIgnoringCase(line, "'target ");
 }
 
 }  // namespace

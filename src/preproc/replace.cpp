@@ -139,14 +139,13 @@ void replaceSites(std::string& text, Occurrences& found, const Occurrences& site
     found = std::move(updated);
 }
 
-bool isDelimiter(char c) {
-    static const std::array<bool, 256> delimiters = [] {
-        std::array<bool, 256> table{};
-        for (char d : tokenDelimiters) table[static_cast<unsigned char>(d)] = true;
-        return table;
-    }();
-    return delimiters[static_cast<unsigned char>(c)];
-}
+constexpr std::array<bool, 256> delimiterTable = [] {
+    std::array<bool, 256> table{};
+    for (char d : tokenDelimiters) table[static_cast<unsigned char>(d)] = true;
+    return table;
+}();
+
+bool isDelimiter(char c) { return delimiterTable[static_cast<unsigned char>(c)]; }
 
 // Whether `to`, put between two delimiters, holds the word (which has no delimiter) as a
 // whole word: with a delimiter or an end of `to` on each side. Such a word cannot reach
@@ -196,37 +195,53 @@ std::vector<Site> wholeWordsOfRule(std::string_view text, std::string_view word)
     return words;
 }
 
-// The words of a group's rules, by their lower case. Most words of a program are no
-// rule's: their length or first letter turns them away before the table is asked, and
-// the lower-case copy of the others is made in one buffer kept for the scan.
+// The words of a group's rules in an open-addressing table, looked up by a word of the
+// text with its letter case ignored: no copy of the word is made, and a word whose
+// length no rule has is turned away before it is hashed. The group's words differ in
+// their lower case, so each has one slot.
 struct RuleWords {
-    std::unordered_map<std::string, std::uint32_t> ruleOfWord;
+    std::vector<std::string> lowered;   // by rule
+    std::vector<std::uint32_t> slots;   // 1 + the rule, or 0 for an empty slot; a power of two
     std::size_t shortest = none, longest = 0;
-    std::array<bool, 256> firstLetters{};
-    std::string key;
 };
+
+std::uint64_t caseBlindHash(std::string_view word) {
+    std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
+    for (char c : word) hash = (hash ^ static_cast<unsigned char>(lowerAscii(c))) * 0x100000001b3ULL;
+    return hash;
+}
 
 RuleWords ruleWordsOf(std::span<const ReplaceRule> group) {
     RuleWords words;
+    std::size_t slotCount = 8;
+    while (slotCount < 2 * group.size()) slotCount *= 2;  // at most half full
+    words.slots.assign(slotCount, 0);
     for (std::uint32_t i = 0; i < group.size(); ++i) {
-        const std::string word = toLowerAscii(group[i].from);
-        words.ruleOfWord.emplace(word, i);
-        words.shortest = std::min(words.shortest, word.size());
-        words.longest = std::max(words.longest, word.size());
-        words.firstLetters[static_cast<unsigned char>(word.front())] = true;
+        words.lowered.push_back(toLowerAscii(group[i].from));
+        words.shortest = std::min(words.shortest, group[i].from.size());
+        words.longest = std::max(words.longest, group[i].from.size());
+        std::size_t slot = caseBlindHash(group[i].from) & (slotCount - 1);
+        while (words.slots[slot] != 0) slot = (slot + 1) & (slotCount - 1);
+        words.slots[slot] = i + 1;
     }
     return words;
 }
 
-std::optional<std::uint32_t> ruleOfWord(RuleWords& words, std::string_view word) {
-    if (word.size() < words.shortest || word.size() > words.longest ||
-        !words.firstLetters[static_cast<unsigned char>(lowerAscii(word.front()))])
-        return std::nullopt;
-    words.key.resize(word.size());
-    std::transform(word.begin(), word.end(), words.key.begin(), lowerAscii);
-    auto hit = words.ruleOfWord.find(words.key);
-    if (hit == words.ruleOfWord.end()) return std::nullopt;
-    return hit->second;
+bool isLoweredWord(std::string_view word, std::string_view lowered) {
+    if (word.size() != lowered.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (lowerAscii(word[k]) != lowered[k]) return false;
+    return true;
+}
+
+std::optional<std::uint32_t> ruleOfWord(const RuleWords& words, std::string_view word) {
+    if (word.size() < words.shortest || word.size() > words.longest) return std::nullopt;
+    const std::size_t mask = words.slots.size() - 1;
+    for (std::size_t slot = caseBlindHash(word) & mask; words.slots[slot] != 0; slot = (slot + 1) & mask) {
+        const std::uint32_t rule = words.slots[slot] - 1;
+        if (isLoweredWord(word, words.lowered[rule])) return rule;
+    }
+    return std::nullopt;
 }
 
 // The whole words of the text, between two delimiters, that are the word of a rule of
@@ -235,7 +250,7 @@ std::optional<std::uint32_t> ruleOfWord(RuleWords& words, std::string_view word)
 // rules.
 std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRule> group) {
     if (group.size() == 1) return wholeWordsOfRule(text, group[0].from);
-    RuleWords rules = ruleWordsOf(group);
+    const RuleWords rules = ruleWordsOf(group);
     std::vector<Site> words;
     for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
         for (end = start; end < text.size() && !isDelimiter(text[end]);) ++end;
