@@ -304,9 +304,11 @@ def back_to_back_pio_blocks(line_count):
 
 
 def one_line_of_groups(group_count):
-    """One PIO block whose one instruction carries group_count "(x)" remarks."""
-    return ["#PIOSTART", ".pio 0", ".sm 0", ".program groups",
-            "    set x, 1 " + " ".join(["(x)"] * group_count), "#PIOEND"]
+    """One PIO block whose .program line carries group_count "(x)" remarks: the first
+    reading takes that line apart, group by group, where an instruction line is only
+    split into words."""
+    return ["#PIOSTART", ".pio 0", ".sm 0", ".program groups " + " ".join(["(x)"] * group_count),
+            "    set x, 1", "#PIOEND"]
 
 
 # The typical program: a few rules, one include, one PIO block, in routines of this length.
