@@ -70,8 +70,8 @@ std::optional<ValueReading> requiredOperand(PioContext& context, PioLine& line, 
 bool relGiven(const PioContext& context, const PioLine& line) {
     const std::vector<PioWord>& words = line.words.words;
     return std::any_of(words.begin() + 1, words.end(), [&](const PioWord& word) {
-        return word.kind == PioWordKind::Plain && word.text.find("rel") != std::string::npos &&
-               !findDefine(scopeOf(context), word.text);
+        return word.kind == PioWordKind::Plain && word.text().find("rel") != std::string::npos &&
+               !findDefine(scopeOf(context), word.text());
     });
 }
 
@@ -83,7 +83,7 @@ std::size_t meaningfulWordAt(const WordCursor& cursor, std::size_t at) {
 
 // A jump target can stand at the position: a word that is neither "side" nor a delay.
 bool targetAt(const WordCursor& cursor, std::size_t at) {
-    return at < cursor.words.size() && cursor.words[at].kind != PioWordKind::Delay && cursor.words[at].text != "side";
+    return at < cursor.words.size() && cursor.words[at].kind != PioWordKind::Delay && cursor.words[at].text() != "side";
 }
 
 // A number, a label, a define or an expression; a name that is none of them is a soft
@@ -110,7 +110,7 @@ std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
             if (std::optional<std::int32_t> label = labelAddress(context.assembler, target + ":")) {
                 address = *label;
             } else if (findDefine(scopeOf(context), target)) {
-                const ValueReading reading = readValueWord(scopeOf(context), {target}, NumberRule::Integer);
+                const ValueReading reading = readValueWord(scopeOf(context), {target.data(), static_cast<std::uint32_t>(target.size())}, NumberRule::Integer);
                 if (reading.state == ValueState::Fault) {
                     reject(context, line, "GEN", reading.fault, reading.detail);
                     return 0;
@@ -137,7 +137,7 @@ std::int64_t encodeJmp(PioContext& context, PioLine& line) {
     std::optional<int> condition;
     if (first < words.words.size() && words.words[first].kind == PioWordKind::Plain &&
         targetAt(words, meaningfulWordAt(words, first + 1)))
-        condition = lookUp(jmpConditions, words.words[first].text);
+        condition = lookUp(jmpConditions, words.words[first].text());
     if (condition) words.next = first + 1;
     return condition.value_or(0) * 32 + jumpAddress(context, line, condition.has_value());
 }
@@ -304,8 +304,8 @@ bool delayNext(const WordCursor& cursor) { return peekWord(cursor).starts_with("
 // "side" comes next, or after the delay that comes next.
 bool sideAhead(const WordCursor& cursor) {
     std::size_t at = wordOutsideGroups(cursor, cursor.next);
-    if (at < cursor.words.size() && cursor.words[at].text.starts_with("[")) at = wordOutsideGroups(cursor, at + 1);
-    return at < cursor.words.size() && cursor.words[at].text == "side";
+    if (at < cursor.words.size() && cursor.words[at].text().starts_with("[")) at = wordOutsideGroups(cursor, at + 1);
+    return at < cursor.words.size() && cursor.words[at].text() == "side";
 }
 
 std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable, std::int64_t largestSide) {
@@ -325,7 +325,7 @@ std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable
 std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largestDelay) {
     const PioWord& word = line.words.words[wordOutsideGroups(line.words, line.words.next)];
     nextWord(line.words);
-    ValueReading delay{ValueState::Value, operandValue(word.text.substr(1)), std::string(word.text), {}, {}};
+    ValueReading delay{ValueState::Value, operandValue(word.text().substr(1)), std::string(word.text()), {}, {}};
     if (word.kind == PioWordKind::Delay) delay = readValueWord(scopeOf(context), word, NumberRule::Operand);
     if (delay.state == ValueState::Fault) reject(context, line, "GEN", delay.fault, delay.detail);
     else if (delay.value >= 0 && delay.value <= largestDelay) return delay.value << sideDelayLowBit;

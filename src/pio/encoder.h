@@ -13,7 +13,7 @@ namespace corvane {
 // One call of the line assembler: the source line as given, its word cursor, and the
 // failure marker that every rejected operand sets.
 struct PioLine {
-    std::string source;
+    std::string_view source;  // the line the caller holds for the call
     WordCursor words;  // of the instruction or directive, positioned after its first word
     bool failed = false;
 };

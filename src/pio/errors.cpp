@@ -80,7 +80,7 @@ void reportPioError(PioContext& context, const std::string& family, const std::s
     ++context.errorCount;
 }
 
-void rejectPioLine(PioContext& context, const std::string& sourceLine, const std::string& family, const std::string& message,
+void rejectPioLine(PioContext& context, std::string_view sourceLine, const std::string& family, const std::string& message,
                    const std::string& value) {
     writeErrorLine(context.errorFile, sourceLine);
     reportPioError(context, family, message, value, 0);

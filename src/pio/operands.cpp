@@ -3,6 +3,8 @@
 #include <cmath>
 #include <algorithm>
 #include <charconv>
+#include <limits>
+#include <stdexcept>
 #include <optional>
 
 #include "core/text.h"
@@ -216,12 +218,13 @@ std::string pioTextOf(std::string_view line) {
 
 // The words are counted first: the list of a line of many groups takes its room once.
 std::vector<PioWord> pioWordsOf(std::string_view text) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("A PIO line is longer than 4 GiB");
     std::size_t count = 0;
     forEachPioWord(text, [&](std::size_t, std::size_t, PioWordKind) { ++count; });
     std::vector<PioWord> words;
     words.reserve(count);
     forEachPioWord(text, [&](std::size_t start, std::size_t end, PioWordKind kind) {
-        words.push_back({text.substr(start, end - start + 1), kind});
+        words.push_back({text.data() + start, static_cast<std::uint32_t>(end - start + 1), kind});
     });
     return words;
 }
@@ -245,12 +248,12 @@ std::size_t wordOutsideGroups(const WordCursor& cursor, std::size_t at) {
 std::string nextWord(WordCursor& cursor) {
     cursor.next = wordOutsideGroups(cursor, cursor.next);
     if (cursor.next >= cursor.words.size()) return {};
-    return std::string(cursor.words[cursor.next++].text);
+    return std::string(cursor.words[cursor.next++].text());
 }
 
 std::string_view peekWord(const WordCursor& cursor) {
     const std::size_t at = wordOutsideGroups(cursor, cursor.next);
-    return at < cursor.words.size() ? cursor.words[at].text : std::string_view();
+    return at < cursor.words.size() ? cursor.words[at].text() : std::string_view();
 }
 
 // The value wraps silently, as a 64-bit register would.

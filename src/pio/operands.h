@@ -21,11 +21,15 @@ std::string pioTextOf(std::string_view line);
 
 // A bracketed group is a value where the line expects one and a remark anywhere else; a
 // delay holds its bracketed value.
-enum class PioWordKind { Plain, Group, Delay };
+enum class PioWordKind : std::uint8_t { Plain, Group, Delay };
 
+// A piece of the text it was read from; a group or delay with its brackets. A line of
+// many groups keeps many words, so a word takes 16 bytes.
 struct PioWord {
-    std::string_view text;  // a piece of the text it was read from; a group or delay with its brackets
+    const char* start = nullptr;
+    std::uint32_t length = 0;
     PioWordKind kind = PioWordKind::Plain;
+    std::string_view text() const { return {start, length}; }
 };
 
 // The words of a line's text: spaces and commas separate them; "( ... )" (nested) and

@@ -58,7 +58,7 @@ std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const st
     return label->second;
 }
 
-bool placeLabel(PioContext& context, const std::string& sourceLine, const std::string& name) {
+bool placeLabel(PioContext& context, std::string_view sourceLine, const std::string& name) {
     PioAssembler& assembler = context.assembler;
     const std::int32_t address = nextAddressOf(assembler);
     auto [reached, first] = currentMachine(assembler).labelsReached.emplace(name, address);

@@ -25,7 +25,7 @@ std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const st
 
 // The second reading meets a label line: false, after an error on the line, when the
 // label was met before on this machine or stands elsewhere than pass 1 put it.
-bool placeLabel(PioContext& context, const std::string& sourceLine, const std::string& name);
+bool placeLabel(PioContext& context, std::string_view sourceLine, const std::string& name);
 // After the second reading: an error for every label and every define of pass 1 that the
 // second reading did not meet.
 void reportFirstReadingOnly(PioContext& context);

@@ -23,7 +23,7 @@ std::string currentImageLine(const PioMachine& machine, RegisterKind kind) {
 }  // namespace
 
 PioLineKind showRegisterChange(PioContext& context, RegisterKind kind, std::uint32_t oldValue,
-                               const std::string& label, const std::string& sourceLine) {
+                               const std::string& label, std::string_view sourceLine) {
     if (!context.options.showRegs) return PioLineKind::Accepted;
     ErrorFile& report = context.errorFile;
     writeErrorLine(report, sourceLine);

@@ -12,6 +12,6 @@ enum class RegisterKind { ExecCtrl = 1, PinCtrl = 2, ShiftCtrl = 3 };
 
 // Done when the display was written (showregs), Accepted otherwise.
 PioLineKind showRegisterChange(PioContext& context, RegisterKind kind, std::uint32_t oldValue,
-                               const std::string& label, const std::string& sourceLine);
+                               const std::string& label, std::string_view sourceLine);
 
 }  // namespace corvane

@@ -122,8 +122,8 @@ private:
 };
 
 ValueReading readingOf(const PioWord& word, const Evaluation& value) {
-    if (!value.ok) return {ValueState::Fault, 0, std::string(word.text), value.fault, value.detail};
-    return {ValueState::Value, value.value, std::string(word.text), {}, {}};
+    if (!value.ok) return {ValueState::Fault, 0, std::string(word.text()), value.fault, value.detail};
+    return {ValueState::Value, value.value, std::string(word.text()), {}, {}};
 }
 
 }  // namespace
@@ -131,18 +131,18 @@ ValueReading readingOf(const PioWord& word, const Evaluation& value) {
 ValueReading readValueWord(const ValueScope& scope, const PioWord& word, NumberRule rule) {
     ValueEvaluator evaluator(scope, rule);
     switch (word.kind) {
-        case PioWordKind::Group: return readingOf(word, evaluator.expression(word.text));
+        case PioWordKind::Group: return readingOf(word, evaluator.expression(word.text()));
         case PioWordKind::Delay:
-            return readingOf(word, evaluator.delayContents(word.text.substr(1, word.text.size() - 2)));
+            return readingOf(word, evaluator.delayContents(word.text().substr(1, word.text().size() - 2)));
         case PioWordKind::Plain: break;
     }
-    return readingOf(word, evaluator.bareWord(word.text));
+    return readingOf(word, evaluator.bareWord(word.text()));
 }
 
 ValueReading takeValue(const ValueScope& scope, WordCursor& cursor, NumberRule rule) {
     while (cursor.next < cursor.words.size()) {
         const PioWord& word = cursor.words[cursor.next];
-        if (word.kind == PioWordKind::Delay || word.text == "side") break;
+        if (word.kind == PioWordKind::Delay || word.text() == "side") break;
         ++cursor.next;
         if (!isRemark(word)) return readValueWord(scope, word, rule);
     }
@@ -150,7 +150,7 @@ ValueReading takeValue(const ValueScope& scope, WordCursor& cursor, NumberRule r
 }
 
 bool isRemark(const PioWord& word) {
-    return word.kind == PioWordKind::Group && !isExpressionText(word.text) && !hasOperator(word.text);
+    return word.kind == PioWordKind::Group && !isExpressionText(word.text()) && !hasOperator(word.text());
 }
 
 const PioDefine* findDefine(const ValueScope& scope, std::string_view name) {
@@ -165,10 +165,10 @@ const PioDefine* findDefine(const ValueScope& scope, std::string_view name) {
 DefineText defineTextOf(const WordCursor& words) {
     const std::vector<PioWord>& all = words.words;
     std::size_t at = words.next;
-    if (at < all.size() && all[at].text == "public" && all.size() - at >= 3) ++at;
+    if (at < all.size() && all[at].text() == "public" && all.size() - at >= 3) ++at;
     DefineText define;
-    if (at < all.size()) define.name = all[at++].text;
-    for (; at < all.size(); ++at) define.expression.append(define.expression.empty() ? "" : " ").append(all[at].text);
+    if (at < all.size()) define.name = all[at++].text();
+    for (; at < all.size(); ++at) define.expression.append(define.expression.empty() ? "" : " ").append(all[at].text());
     return define;
 }
 

@@ -84,8 +84,13 @@ void writeOutputLine(Run& run, std::string_view line) {
     else writeTillerLine(run, line, trimmed);
 }
 
+// A text longer than the output's room (a PIO block's generated commands) makes the room
+// for all of it at once: growing by doubling while it is written could leave the output
+// twice as large as it needs, copied once more, at the peak of the run.
 void flushLineText(Run& run) {
     std::string& text = run.lineText;
+    std::string& output = run.state.outputText;
+    if (text.size() > output.capacity() - output.size()) output.reserve(output.size() + text.size());
     const std::size_t rest = forEachCrLfPiece(text, [&](std::string_view piece) {
         writeOutputLine(run, piece.substr(0, piece.size() - lineEnd.size()));
     });

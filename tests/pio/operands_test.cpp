@@ -136,7 +136,7 @@ TEST(PioWordsOf, GroupsAndDelaysAreOneWordEach) {
         const WordCursor cursor = wordCursorOf(text);
         for (const PioWord& word : cursor.words)
             words.push_back((word.kind == PioWordKind::Group ? "G" : word.kind == PioWordKind::Delay ? "D" : "") +
-                            std::string(word.text));
+                            std::string(word.text()));
         return words;
     };
     using Words = std::vector<std::string>;
@@ -191,7 +191,7 @@ TEST(PioWordsOf, AgreesWithATableOfEveryClosingOnRandomBrackets) {
         std::string text;
         for (auto length = random() % 24; length > 0; --length) text.push_back(pieces[random() % std::size(pieces)]);
         std::vector<std::string> words;
-        for (const PioWord& word : pioWordsOf(text)) words.emplace_back(word.text);
+        for (const PioWord& word : pioWordsOf(text)) words.emplace_back(word.text());
         EXPECT_EQ(words, wordsByTable(text)) << text;
     }
 }
