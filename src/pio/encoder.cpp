@@ -68,7 +68,7 @@ std::optional<ValueReading> requiredOperand(PioContext& context, PioLine& line, 
 
 // "rel" as a word or inside one («3_rel»), but not inside a defined name or a group.
 bool relGiven(const PioContext& context, const PioLine& line) {
-    const std::vector<PioWord>& words = line.words.words;
+    const std::vector<PioWord>& words = allWords(line.words);
     return std::any_of(words.begin() + 1, words.end(), [&](const PioWord& word) {
         return word.kind == PioWordKind::Plain && word.text().find("rel") != std::string::npos &&
                !findDefine(scopeOf(context), word.text());
@@ -77,13 +77,14 @@ bool relGiven(const PioContext& context, const PioLine& line) {
 
 // The position of the first word at or after `at` that is not a remark.
 std::size_t meaningfulWordAt(const WordCursor& cursor, std::size_t at) {
-    while (at < cursor.words.size() && isRemark(cursor.words[at])) ++at;
+    for (std::optional<PioWord> word; (word = wordAt(cursor, at)) && isRemark(*word);) ++at;
     return at;
 }
 
 // A jump target can stand at the position: a word that is neither "side" nor a delay.
 bool targetAt(const WordCursor& cursor, std::size_t at) {
-    return at < cursor.words.size() && cursor.words[at].kind != PioWordKind::Delay && cursor.words[at].text() != "side";
+    const std::optional<PioWord> word = wordAt(cursor, at);
+    return word && word->kind != PioWordKind::Delay && word->text() != "side";
 }
 
 // A number, a label, a define or an expression; a name that is none of them is a soft
@@ -94,9 +95,9 @@ std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
     const std::size_t at = meaningfulWordAt(words, words.next);
     std::int64_t address = 0;
     std::string target;
-    if (at < words.words.size() && words.words[at].kind == PioWordKind::Group) {
+    if (const std::optional<PioWord> group = wordAt(words, at); group && group->kind == PioWordKind::Group) {
         words.next = at + 1;
-        const ValueReading reading = readValueWord(scopeOf(context), words.words[at], NumberRule::Integer);
+        const ValueReading reading = readValueWord(scopeOf(context), *group, NumberRule::Integer);
         if (reading.state == ValueState::Fault) {
             reject(context, line, "GEN", reading.fault, reading.detail);
             return 0;
@@ -135,9 +136,9 @@ std::int64_t encodeJmp(PioContext& context, PioLine& line) {
     WordCursor& words = line.words;
     const std::size_t first = meaningfulWordAt(words, words.next);
     std::optional<int> condition;
-    if (first < words.words.size() && words.words[first].kind == PioWordKind::Plain &&
-        targetAt(words, meaningfulWordAt(words, first + 1)))
-        condition = lookUp(jmpConditions, words.words[first].text());
+    const std::optional<PioWord> word = wordAt(words, first);
+    if (word && word->kind == PioWordKind::Plain && targetAt(words, meaningfulWordAt(words, first + 1)))
+        condition = lookUp(jmpConditions, word->text());
     if (condition) words.next = first + 1;
     return condition.value_or(0) * 32 + jumpAddress(context, line, condition.has_value());
 }
@@ -304,8 +305,10 @@ bool delayNext(const WordCursor& cursor) { return peekWord(cursor).starts_with("
 // "side" comes next, or after the delay that comes next.
 bool sideAhead(const WordCursor& cursor) {
     std::size_t at = wordOutsideGroups(cursor, cursor.next);
-    if (at < cursor.words.size() && cursor.words[at].text().starts_with("[")) at = wordOutsideGroups(cursor, at + 1);
-    return at < cursor.words.size() && cursor.words[at].text() == "side";
+    if (const std::optional<PioWord> word = wordAt(cursor, at); word && word->text().starts_with("["))
+        at = wordOutsideGroups(cursor, at + 1);
+    const std::optional<PioWord> word = wordAt(cursor, at);
+    return word && word->text() == "side";
 }
 
 std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable, std::int64_t largestSide) {
@@ -323,7 +326,7 @@ std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable
 
 // The reading of an unclosed «[3» stops at the end of its number, as «3]» does.
 std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largestDelay) {
-    const PioWord& word = line.words.words[wordOutsideGroups(line.words, line.words.next)];
+    const PioWord word = wordAt(line.words, wordOutsideGroups(line.words, line.words.next)).value();
     nextWord(line.words);
     ValueReading delay{ValueState::Value, operandValue(word.text().substr(1)), std::string(word.text()), {}, {}};
     if (word.kind == PioWordKind::Delay) delay = readValueWord(scopeOf(context), word, NumberRule::Operand);

@@ -56,20 +56,6 @@ double leadingDecimalNumber(std::string_view text) {
 
 std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
 
-// Where the brackets opened in a text close, asked in ascending order of the openings:
-// the ")" of a "(" counting nested pairs, the first "]" after a "["; npos when none does.
-// A "(" is answered by a scan to its ")", which the walk over the words then passes by.
-// From the first "(" that nothing closes on, one pass over the rest of the text answers
-// every later "(", so that a line of unclosed brackets costs no more than its length.
-struct BracketCloser {
-    std::string_view text;
-    std::size_t squareFrom = 0;                          // the "]" search last began here
-    std::size_t nextSquare = std::string_view::npos;     // and found this
-    bool squareSearched = false;
-    std::size_t tableFrom = std::string_view::npos;      // the first "(" left open
-    std::vector<std::size_t> roundTable;                 // for the positions from tableFrom on
-};
-
 std::size_t closingSquare(BracketCloser& closer, std::size_t at) {
     constexpr std::size_t none = std::string_view::npos;
     const bool known = closer.squareSearched && at >= closer.squareFrom && (closer.nextSquare == none || at < closer.nextSquare);
@@ -106,30 +92,42 @@ std::size_t closingRound(BracketCloser& closer, std::size_t at) {
     return closer.roundTable[0];
 }
 
-// Calls take(start, end, kind) for every word, end being its last character.
-template <class Take>
-void forEachPioWord(std::string_view text, Take take) {
+bool isWordSeparator(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// The word at or after `at`, which moves past it; none at the end of the text.
+std::optional<PioWord> readPioWord(BracketCloser& closer, std::size_t& at) {
+    const std::string_view text = closer.text;
+    while (at < text.size() && isWordSeparator(text[at])) ++at;
+    if (at >= text.size()) return std::nullopt;
+    std::size_t end = std::string_view::npos;
+    PioWordKind kind = text[at] == '(' ? PioWordKind::Group : PioWordKind::Delay;
+    if (text[at] == '(') end = closingRound(closer, at);
+    if (text[at] == '[') end = closingSquare(closer, at);
+    if (end == std::string_view::npos) {  // a plain word, up to a separator or a bracket
+        kind = PioWordKind::Plain;
+        end = at;
+        while (end + 1 < text.size() && !isWordSeparator(text[end + 1]) && text[end + 1] != '(' && text[end + 1] != '[')
+            ++end;
+    }
+    const PioWord word{text.data() + at, static_cast<std::uint32_t>(end - at + 1), kind};
+    at = end + 1;
+    return word;
+}
+
+// The words from `at` on, counted first: the list of a line of many groups takes its
+// room once.
+void readWordsFrom(BracketCloser& closer, std::size_t at, std::vector<PioWord>& words) {
+    BracketCloser counting = closer;
+    std::size_t count = 0;
+    for (std::size_t from = at; readPioWord(counting, from);) ++count;
+    words.reserve(words.size() + count);
+    while (std::optional<PioWord> word = readPioWord(closer, at)) words.push_back(*word);
+}
+
+BracketCloser closerOf(std::string_view text) {
     BracketCloser closer;
     closer.text = text;
-    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t'; };
-    for (std::size_t at = 0; at < text.size();) {
-        if (separator(text[at])) {
-            ++at;
-            continue;
-        }
-        std::size_t end = std::string_view::npos;
-        PioWordKind kind = text[at] == '(' ? PioWordKind::Group : PioWordKind::Delay;
-        if (text[at] == '(') end = closingRound(closer, at);
-        if (text[at] == '[') end = closingSquare(closer, at);
-        if (end == std::string_view::npos) {  // a plain word, up to a separator or a bracket
-            kind = PioWordKind::Plain;
-            end = at;
-            while (end + 1 < text.size() && !separator(text[end + 1]) && text[end + 1] != '(' && text[end + 1] != '[')
-                ++end;
-        }
-        take(at, end, kind);
-        at = end + 1;
-    }
+    return closer;
 }
 
 // Where a "0x" or "0b" number as the SDK writes it starts, after optional white space and
@@ -216,23 +214,35 @@ std::string pioTextOf(std::string_view line) {
     return text;
 }
 
-// The words are counted first: the list of a line of many groups takes its room once.
 std::vector<PioWord> pioWordsOf(std::string_view text) {
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("A PIO line is longer than 4 GiB");
-    std::size_t count = 0;
-    forEachPioWord(text, [&](std::size_t, std::size_t, PioWordKind) { ++count; });
+    BracketCloser closer = closerOf(text);
     std::vector<PioWord> words;
-    words.reserve(count);
-    forEachPioWord(text, [&](std::size_t start, std::size_t end, PioWordKind kind) {
-        words.push_back({text.data() + start, static_cast<std::uint32_t>(end - start + 1), kind});
-    });
+    readWordsFrom(closer, 0, words);
     return words;
 }
 
 WordCursor wordCursorOf(std::string_view text) {
-    auto lowered = std::make_unique<const std::string>(toLowerAscii(text));
-    std::vector<PioWord> words = pioWordsOf(*lowered);
-    return {std::move(lowered), std::move(words), 0};
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("A PIO line is longer than 4 GiB");
+    WordCursor cursor;
+    cursor.lowered = std::make_unique<const std::string>(toLowerAscii(text));
+    cursor.closer = closerOf(*cursor.lowered);
+    return cursor;
+}
+
+std::optional<PioWord> wordAt(const WordCursor& cursor, std::size_t at) {
+    while (at >= cursor.words.size()) {
+        std::optional<PioWord> word = readPioWord(cursor.closer, cursor.readAt);
+        if (!word) return std::nullopt;
+        cursor.words.push_back(*word);
+    }
+    return cursor.words[at];
+}
+
+const std::vector<PioWord>& allWords(const WordCursor& cursor) {
+    readWordsFrom(cursor.closer, cursor.readAt, cursor.words);
+    cursor.readAt = cursor.closer.text.size();
+    return cursor.words;
 }
 
 std::string firstWord(WordCursor& cursor) {
@@ -241,19 +251,21 @@ std::string firstWord(WordCursor& cursor) {
 }
 
 std::size_t wordOutsideGroups(const WordCursor& cursor, std::size_t at) {
-    while (at < cursor.words.size() && cursor.words[at].kind == PioWordKind::Group) ++at;
+    for (std::optional<PioWord> word; (word = wordAt(cursor, at)) && word->kind == PioWordKind::Group;) ++at;
     return at;
 }
 
 std::string nextWord(WordCursor& cursor) {
     cursor.next = wordOutsideGroups(cursor, cursor.next);
-    if (cursor.next >= cursor.words.size()) return {};
-    return std::string(cursor.words[cursor.next++].text());
+    const std::optional<PioWord> word = wordAt(cursor, cursor.next);
+    if (!word) return {};
+    ++cursor.next;
+    return std::string(word->text());
 }
 
 std::string_view peekWord(const WordCursor& cursor) {
-    const std::size_t at = wordOutsideGroups(cursor, cursor.next);
-    return at < cursor.words.size() ? cursor.words[at].text() : std::string_view();
+    const std::optional<PioWord> word = wordAt(cursor, wordOutsideGroups(cursor, cursor.next));
+    return word ? word->text() : std::string_view();
 }
 
 // The value wraps silently, as a 64-bit register would.

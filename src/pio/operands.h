@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,19 +38,40 @@ struct PioWord {
 // the text, which must outlive them.
 std::vector<PioWord> pioWordsOf(std::string_view text);
 
+// Where the brackets opened in a text close, asked in ascending order of the openings:
+// the ")" of a "(" counting nested pairs, the first "]" after a "["; npos when none does.
+// A "(" is answered by a scan to its ")", which the reading of the words then passes by.
+// From the first "(" that nothing closes on, one pass over the rest of the text answers
+// every later "(", so that a line of unclosed brackets costs no more than its length.
+struct BracketCloser {
+    std::string_view text;
+    std::size_t squareFrom = 0;                       // the "]" search last began here
+    std::size_t nextSquare = std::string_view::npos;  // and found this
+    bool squareSearched = false;
+    std::size_t tableFrom = std::string_view::npos;   // the first "(" left open
+    std::vector<std::size_t> roundTable;              // for the positions from tableFrom on
+};
+
 // Walks the words of a line, in lower case; past the last word every request gives "".
 // nextWord and peekWord pass over groups, which are remarks where a name is expected.
 // The words are pieces of the cursor's own lower-case text, which stays where it is when
-// the cursor moves.
+// the cursor moves. They are read as they are first asked for, so that a directive that
+// reads two words of a long line does not take the rest of it apart.
 struct WordCursor {
     std::unique_ptr<const std::string> lowered;
-    std::vector<PioWord> words;
+    mutable std::vector<PioWord> words;  // the words read so far
+    mutable std::size_t readAt = 0;      // where the reading goes on
+    mutable BracketCloser closer;
     std::size_t next = 0;
 };
 WordCursor wordCursorOf(std::string_view text);
 std::string firstWord(WordCursor& cursor);
 std::string nextWord(WordCursor& cursor);
 std::string_view peekWord(const WordCursor& cursor);
+// The word at `at`, reading the line as far as it; none past the last word.
+std::optional<PioWord> wordAt(const WordCursor& cursor, std::size_t at);
+// Every word of the line.
+const std::vector<PioWord>& allWords(const WordCursor& cursor);
 // The position of the first word at or after `at` that is no group.
 std::size_t wordOutsideGroups(const WordCursor& cursor, std::size_t at);
 

@@ -140,8 +140,8 @@ ValueReading readValueWord(const ValueScope& scope, const PioWord& word, NumberR
 }
 
 ValueReading takeValue(const ValueScope& scope, WordCursor& cursor, NumberRule rule) {
-    while (cursor.next < cursor.words.size()) {
-        const PioWord& word = cursor.words[cursor.next];
+    while (const std::optional<PioWord> next = wordAt(cursor, cursor.next)) {
+        const PioWord& word = *next;
         if (word.kind == PioWordKind::Delay || word.text() == "side") break;
         ++cursor.next;
         if (!isRemark(word)) return readValueWord(scope, word, rule);
@@ -163,7 +163,7 @@ const PioDefine* findDefine(const ValueScope& scope, std::string_view name) {
 }
 
 DefineText defineTextOf(const WordCursor& words) {
-    const std::vector<PioWord>& all = words.words;
+    const std::vector<PioWord>& all = allWords(words);
     std::size_t at = words.next;
     if (at < all.size() && all[at].text() == "public" && all.size() - at >= 3) ++at;
     DefineText define;

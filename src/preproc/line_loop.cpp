@@ -22,8 +22,7 @@ void finishLine(Run& run) {
     if (takeLibraryLine(run)) return;
     if (dropLibrarySectionLine(run)) return;
     if (dispatchPioLine(run)) return;
-    run.lineText += "\r\n";
-    flushLineText(run);
+    flushLineTextAsLines(run);
 }
 
 // Every key that a directive looks for at the start of a line begins with '#'; the tests

@@ -84,17 +84,32 @@ void writeOutputLine(Run& run, std::string_view line) {
     else writeTillerLine(run, line, trimmed);
 }
 
+namespace {
+
 // A text longer than the output's room (a PIO block's generated commands) makes the room
 // for all of it at once: growing by doubling while it is written could leave the output
-// twice as large as it needs, copied once more, at the peak of the run.
-void flushLineText(Run& run) {
-    std::string& text = run.lineText;
+// twice as large as it needs, copied once more, at the peak of the run. The room holds a
+// line end for the text after the last CR LF too. Returns where that text begins.
+std::size_t writeCrLfPieces(Run& run) {
+    const std::string& text = run.lineText;
     std::string& output = run.state.outputText;
-    if (text.size() > output.capacity() - output.size()) output.reserve(output.size() + text.size());
-    const std::size_t rest = forEachCrLfPiece(text, [&](std::string_view piece) {
+    const std::size_t needed = text.size() + lineEnd.size();
+    if (needed > output.capacity() - output.size()) output.reserve(output.size() + needed);
+    return forEachCrLfPiece(text, [&](std::string_view piece) {
         writeOutputLine(run, piece.substr(0, piece.size() - lineEnd.size()));
     });
-    text.erase(0, rest);
+}
+
+}  // namespace
+
+void flushLineText(Run& run) { run.lineText.erase(0, writeCrLfPieces(run)); }
+
+// The text after the last CR LF is written as one more line: a long text is not copied
+// to give it its line end first.
+void flushLineTextAsLines(Run& run) {
+    const std::size_t rest = writeCrLfPieces(run);
+    writeOutputLine(run, std::string_view(run.lineText).substr(rest));
+    run.lineText.clear();
 }
 
 }  // namespace corvane

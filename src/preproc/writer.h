@@ -10,6 +10,8 @@ struct Run;
 // Writes every CR LF terminated piece of lineText through writeOutputLine; text after
 // the last CR LF stays in lineText.
 void flushLineText(Run& run);
+// The same, with the text after the last CR LF written as one more line.
+void flushLineTextAsLines(Run& run);
 // Applies the rules of the run mode to one line, given without its line end.
 void writeOutputLine(Run& run, std::string_view line);
 

@@ -134,7 +134,7 @@ TEST(PioWordsOf, GroupsAndDelaysAreOneWordEach) {
     auto texts = [](std::string_view text) {
         std::vector<std::string> words;
         const WordCursor cursor = wordCursorOf(text);
-        for (const PioWord& word : cursor.words)
+        for (const PioWord& word : allWords(cursor))
             words.push_back((word.kind == PioWordKind::Group ? "G" : word.kind == PioWordKind::Delay ? "D" : "") +
                             std::string(word.text()));
         return words;
