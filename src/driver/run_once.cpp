@@ -98,6 +98,7 @@ void releaseRunTexts(Run& run) {
     std::string().swap(run.state.outputText);
     std::string().swap(run.reading.sourceText);
     std::string().swap(run.lineText);
+    run.includes.texts.clear();
 }
 
 }  // namespace

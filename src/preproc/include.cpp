@@ -1,6 +1,7 @@
 #include "preproc/include.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/fatal.h"
 #include "preproc/run.h"
@@ -36,12 +37,16 @@ std::string includePathOf(const Run& run, std::string_view line) {
     return run.state.sourceFolder + name;
 }
 
-FileContent readIncludeFile(Run& run, const std::string& path) {
+// A file is read once in the run: a later #INCLUDE of the same path, in this reading or
+// the next, takes the text that was read first, as the readings take the source's.
+const std::string& readIncludeFile(Run& run, const std::string& path) {
+    std::map<std::string, std::string>& texts = run.includes.texts;
+    if (auto known = texts.find(path); known != texts.end()) return known->second;
     FileContent content = run.platform.files.readFile(path);
     if (!content.read)
         reportFatal("A file referenced by an  #INCLUDE directive cannot be found\r\nFile Not FOUND :" + path +
                     "\r\n" + reasonLine(content.failure));
-    return content;
+    return texts.emplace(path, std::move(content.bytes)).first->second;
 }
 
 // The included lines go straight to the writer, each as it stands in the file: they
@@ -67,7 +72,7 @@ void expandIncludeDirective(Run& run) {
     }
     const std::string path = includePathOf(run, run.lineText);
     writeIncludeMarker(run, wordOf(normalizeSpaces(run.lineText), 2));
-    writeIncludedLines(run, readIncludeFile(run, path).bytes);
+    writeIncludedLines(run, readIncludeFile(run, path));
 }
 
 std::vector<std::string> includePathsOfSource(const Run& run) {
@@ -76,6 +81,8 @@ std::vector<std::string> includePathsOfSource(const Run& run) {
     for (std::size_t pos = run.reading.sourcePos; pos < text.size();)
         if (const std::string_view line = lineAt(text, pos); beginsWith(line, "#INCLUDE"))
             paths.push_back(includePathOf(run, line));
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return paths;
 }
 

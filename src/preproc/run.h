@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "preproc/arrays.h"
 #include "preproc/conditionals.h"
+#include "preproc/include.h"
 #include "preproc/library.h"
 #include "preproc/replace.h"
 
@@ -29,6 +30,7 @@ struct Run {
     PasmOptions pasm;
     PioAssembler pio;
     ConditionalState conditionals;
+    IncludeState includes;
     ReplaceState replace;
     ArrayState arrays;
     LibraryState library;

@@ -74,10 +74,17 @@ void writeTillerLine(Run& run, std::string_view line, std::string_view trimmed) 
     options.targetLinePending = false;
 }
 
+// Once the first reading has met a PIO line, the second one writes the output afresh and
+// what the first would still write is thrown away unread. Only a line map's entries, which
+// a stop keeps, are still made.
+bool isWrittenForNothing(const Run& run) {
+    return run.reading.secondPassPending && !run.reading.inSecondPass && !run.files.lineMap.file;
+}
+
 }  // namespace
 
 void writeOutputLine(Run& run, std::string_view line) {
-    if (!isLevelActive(run)) return;
+    if (!isLevelActive(run) || isWrittenForNothing(run)) return;
     std::string_view trimmed = withoutLeadingSpaces(line);
     if (!run.state.tillerMode) writeHalyardLine(run, line, trimmed);
     else if (run.directives.keepComments) writeTillerLineKeepingComments(run, line, trimmed);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "preproc/run.h"
 #include "driver/run_once.h"
 #include "platform/recording/recording.h"
@@ -49,6 +51,30 @@ TEST(Include, QuotedNameInHalyardMode) {
     run.files().addFile("/src/util.inc", utilFile);
     EXPECT_EQ(run.runWith("x = 0\n#INCLUDE \"util.inc\"\ny = 3\n", "Halyard"), 0);
     EXPECT_EQ(run.output(), "x = 0\r\n" + marker("\"util.inc\"") + "\r\n" + utilFile + "\r\ny = 3\r\n");
+}
+
+// Every #INCLUDE of a path, in both readings, takes the text first read: a file changed
+// or removed meanwhile neither mixes two texts into one output nor stops the run.
+TEST(Include, AFileIsReadOnceForEveryIncludeOfItInBothReadings) {
+    const std::string source = "#INCLUDE util.inc\n#PIOSTART\nnop\n#PIOEND\n#INCLUDE util.inc\n";
+    IncludeRun plain;
+    plain.files().addFile("/src/util.inc", utilFile);
+    ASSERT_EQ(plain.runWith(source, "Halyard"), 0);
+    const std::function<void(MemoryFileSystem&)> changes[] = {
+        [](MemoryFileSystem& files) { files.files.erase("/src/util.inc"); },
+        [](MemoryFileSystem& files) { files.files["/src/util.inc"] = "c = 3\r\n"; },
+    };
+    for (const auto& change : changes) {
+        IncludeRun changed;
+        changed.files().addFile("/src/util.inc", utilFile);
+        int reads = 0;
+        changed.files().afterRead = [&](const std::string& path) {
+            if (path == "/src/util.inc" && ++reads == 1) change(changed.files());
+        };
+        EXPECT_EQ(changed.runWith(source, "Halyard"), 0);
+        EXPECT_EQ(reads, 1);
+        EXPECT_EQ(changed.output(), plain.output());
+    }
 }
 
 TEST(Include, TillerModeKeepsCodeLinesUnderTheNumberOfTheIncludeLine) {
