@@ -424,7 +424,8 @@ namespace {
 
 // The detached program in a session of its own, in its working folder, reading nothing
 // from the run's standard input; posix_spawn reports a start that fails (no such folder,
-// no execute permission, an interpreter that is missing), not only a failed fork.
+// no execute permission, an interpreter that is missing), not only a failed fork. The
+// child of a failed start is reaped at once.
 int spawnInSessionOf(const std::string& program, char* const argv[], const std::string& workingFolder) {
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -437,43 +438,22 @@ int spawnInSessionOf(const std::string& program, char* const argv[], const std::
     int failed = ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    if (failed != 0 && child > 0)
+        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+        }
     return failed;
 }
 
 }  // namespace
 
-// An intermediate child starts the program and ends at once, so that the program is
-// adopted by init, outlives the run and leaves no zombie behind; the outcome of the start
-// comes back through a pipe.
+// The program is started straight from the run and not waited for: it outlives the run,
+// which ends soon after, and is then adopted by init, which reaps it. (An intermediate
+// child to start it would cost a fork of the whole run.)
 std::optional<std::string> PosixProcesses::startDetached(const std::string& program,
                                                          const std::vector<std::string>& args,
                                                          const std::string& workingFolder) {
     std::vector<char*> argv = argumentVector(program, args);
-    int outcome[2];
-    if (::pipe2(outcome, O_CLOEXEC) != 0) return std::string(std::strerror(errno));
-    pid_t child = ::fork();
-    if (child < 0) {
-        int error = errno;
-        ::close(outcome[0]);
-        ::close(outcome[1]);
-        return std::string(std::strerror(error));
-    }
-    if (child == 0) {
-        int failed = spawnInSessionOf(program, argv.data(), workingFolder);
-        ssize_t written = ::write(outcome[1], &failed, sizeof failed);
-        ::_exit(written == sizeof failed ? 0 : 1);
-    }
-    ::close(outcome[1]);
-    int failed = 0;
-    ssize_t got = 0;
-    do got = ::read(outcome[0], &failed, sizeof failed);
-    while (got < 0 && errno == EINTR);
-    ::close(outcome[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (got != sizeof failed) return std::string("the start was interrupted");
-    if (failed != 0) return std::string(std::strerror(failed));
+    if (int failed = spawnInSessionOf(program, argv.data(), workingFolder)) return std::string(std::strerror(failed));
     return std::nullopt;
 }
 
