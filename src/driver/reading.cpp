@@ -7,12 +7,9 @@
 namespace corvane {
 namespace {
 
-// The source's memory becomes the room that the rules' rebuild of the output writes into:
-// a text of that size would otherwise take its pages anew.
-void closeSource(Run& run) {
-    ReadingState& reading = run.reading;
-    run.replace.rebuildRoom = std::move(reading.sourceText);
-    reading.sourceText.clear();
+// A swap, not an assignment: moving an empty string in keeps the old memory.
+void closeSource(ReadingState& reading) {
+    std::string().swap(reading.sourceText);
     reading.sourcePos = 0;
 }
 
@@ -66,7 +63,7 @@ void readSource(Run& run) {
         takeSourceLine(run, line);
         if (reading.restartRequested) readAgainFromTheStart(run);
     }
-    closeSource(run);
+    closeSource(reading);
 }
 
 }  // namespace corvane

@@ -99,7 +99,6 @@ void releaseRunTexts(Run& run) {
     std::string().swap(run.reading.sourceText);
     std::string().swap(run.lineText);
     run.includes.texts.clear();
-    std::string().swap(run.replace.rebuildRoom);
 }
 
 }  // namespace

@@ -96,10 +96,10 @@ struct Site {
 // The text with the word of its rule replaced at every site, the sites in ascending
 // order and apart.
 std::string withReplacements(const std::string& text, const std::vector<Site>& sites,
-                             std::span<const ReplaceRule> rules, std::string result = {}) {
+                             std::span<const ReplaceRule> rules) {
     std::size_t size = text.size();
     for (const Site& site : sites) size = size - rules[site.rule].from.size() + rules[site.rule].to.size();
-    result.clear();
+    std::string result;
     result.reserve(size);
     std::size_t start = 0;
     for (const Site& site : sites) {
@@ -264,7 +264,7 @@ std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRul
 // The rules of a group in one rebuild. Each pass of each rule takes its sites from left
 // to right and passes over a word that shares a delimiter with its site before, as
 // sitesOfPass; the words come in the order of the text, so the sites do too.
-std::string replaceGroup(std::string text, std::span<const ReplaceRule> group, std::string& room) {
+std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
     std::vector<Site> sites = wholeWordsOf(text, group);
     const std::size_t passCount = tokenDelimiters.size() * tokenDelimiters.size();
     std::vector<std::size_t> lastSite(group.size() * passCount, none);  // of each pass of each rule
@@ -277,9 +277,7 @@ std::string replaceGroup(std::string text, std::span<const ReplaceRule> group, s
     }
     if (kept == 0) return text;
     sites.resize(kept);
-    std::string rebuilt = withReplacements(text, sites, group, std::move(room));
-    room = std::move(text);
-    return rebuilt;
+    return withReplacements(text, sites, group);
 }
 
 }  // namespace
@@ -298,8 +296,7 @@ bool isReplaceDirective(std::string_view line) {
 std::string replaceDelimitedWord(std::string text, std::string_view from, std::string_view to) {
     if (from.empty()) return text;
     const ReplaceRule rule{std::string(from), std::string(to)};
-    std::string room;
-    if (passesAreIndependent(from, to)) return replaceGroup(std::move(text), {&rule, 1}, room);
+    if (passesAreIndependent(from, to)) return replaceGroup(std::move(text), {&rule, 1});
     Occurrences found;
     findOccurrences(text, from, 0, text.size(), found);
     for (std::size_t pass = nextPass(text, found, from.size(), 0); pass != none;
@@ -323,22 +320,18 @@ bool takeReplaceDirective(Run& run) {
 
 // Rules one after another, each on the result of the one before; a run of rules that
 // cannot meet is made in one rebuild of the output.
-// A rebuild of the output writes into the room the reading left, whose pages the process
-// has already touched, and leaves the text it was made from as the room of the next one.
 void applyReplaceRules(Run& run) {
     std::string& output = run.state.outputText;
-    std::string& room = run.replace.rebuildRoom;
     for (std::span<const ReplaceRule> rules = run.replace.rules; !rules.empty();) {
         std::size_t count = groupLength(rules);
         if (count > 0) {
-            output = replaceGroup(std::move(output), rules.first(count), room);
+            output = replaceGroup(std::move(output), rules.first(count));
         } else {
             output = replaceDelimitedWord(std::move(output), rules[0].from, rules[0].to);
             count = 1;
         }
         rules = rules.subspan(count);
     }
-    std::string().swap(room);
 }
 
 void forgetReplaceRules(Run& run) { run.replace.rules.clear(); }

@@ -23,7 +23,6 @@ struct ReplaceRule {
 struct ReplaceState {
     std::vector<ReplaceRule> rules;  // in order of registration; none with an empty from
     bool inBlockComment = false;     // read by the library directives
-    std::string rebuildRoom;         // memory that a rebuild of the output may write into
 };
 
 // "#REPLACE" stands in the line before its first apostrophe and its first double quote.
