@@ -27,6 +27,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <unordered_map>
@@ -264,13 +265,27 @@ std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRul
 // The rules of a group in one rebuild. Each pass of each rule takes its sites from left
 // to right and passes over a word that shares a delimiter with its site before, as
 // sitesOfPass; the words come in the order of the text, so the sites do too.
+constexpr std::size_t passCount = tokenDelimiters.size() * tokenDelimiters.size();
+
+// A column of the table of last sites for each pass that has a site: few of the passes
+// ever do, so the table holds those alone.
+std::array<std::uint32_t, passCount> columnsOfPasses(const std::vector<Site>& sites, std::uint32_t& columns) {
+    std::array<std::uint32_t, passCount> columnOf;
+    columnOf.fill(std::numeric_limits<std::uint32_t>::max());
+    columns = 0;
+    for (const Site& site : sites)
+        if (columnOf[site.pass] == std::numeric_limits<std::uint32_t>::max()) columnOf[site.pass] = columns++;
+    return columnOf;
+}
+
 std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
     std::vector<Site> sites = wholeWordsOf(text, group);
-    const std::size_t passCount = tokenDelimiters.size() * tokenDelimiters.size();
-    std::vector<std::size_t> lastSite(group.size() * passCount, none);  // of each pass of each rule
+    std::uint32_t columns = 0;
+    const std::array<std::uint32_t, passCount> columnOf = columnsOfPasses(sites, columns);
+    std::vector<std::size_t> lastSite(columns * group.size(), none);  // of each pass of each rule
     std::size_t kept = 0;
     for (const Site& site : sites) {
-        std::size_t& last = lastSite[site.rule * passCount + site.pass];
+        std::size_t& last = lastSite[columnOf[site.pass] * group.size() + site.rule];
         if (last != none && site.at < last + group[site.rule].from.size() + 2) continue;
         last = site.at;
         sites[kept++] = site;
