@@ -186,9 +186,11 @@ std::string_view lineAt(std::string_view text, std::size_t& pos) {
     return line;
 }
 
-// The room for CR LF spares a long line a second copy when its line end is added.
+// The room for a comment mark and CR LF spares a long line a second copy when they are
+// added.
 void assignLine(std::string& line, std::string_view text) {
-    if (line.capacity() < text.size() + 2) line.reserve(text.size() + 2);
+    constexpr std::size_t markAndLineEnd = 3;
+    if (line.capacity() < text.size() + markAndLineEnd) line.reserve(text.size() + markAndLineEnd);
     line.assign(text);
 }
 

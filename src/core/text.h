@@ -42,7 +42,8 @@ std::string dropLastCharacters(std::string_view text, std::size_t n);
 // The line at pos, which must be inside the text; a line ends at CR, LF or CR LF, which
 // are not part of it, and pos moves past its end.
 std::string_view lineAt(std::string_view text, std::size_t& pos);
-// Puts text into line with room for a line end to be added, which then costs no copy.
+// Puts text into line with room for a comment mark and a line end to be added, which
+// then cost no copy.
 void assignLine(std::string& line, std::string_view text);
 // Reads the next line from text at pos into line, with room for a line end to be added;
 // false at the end. A line end at the very end starts no further line.

@@ -6,7 +6,9 @@ namespace corvane {
 namespace {
 
 void appendLine(AppendFile* file, std::string_view text) {
-    if (file) file->append(std::string(text) + "\r\n");
+    if (!file) return;
+    file->append(text);
+    file->append("\r\n");
 }
 
 std::string creationFailure(const std::string& path, const std::string& reason) {

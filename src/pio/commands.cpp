@@ -1,5 +1,7 @@
 #include "pio/commands.h"
 
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "pio/decoder.h"
@@ -33,14 +35,25 @@ std::vector<std::string> setpinLines(const PioAssembler& assembler) {
     return lines;
 }
 
+// Appended piece by piece: the program name and the summary may be as long as a line.
 std::string heading(const PioAssembler& assembler) {
     std::string text = "\r\n;---Start of Generated Code and Commands---\r\n";
-    text += "' PIO=" + dec(assembler.pio) + " State Machine=" + dec(assembler.sm) + " Program= " +
-            assembler.pioProgramName + "\r\n";
+    text.append("' PIO=").append(dec(assembler.pio)).append(" State Machine=").append(dec(assembler.sm));
+    text.append(" Program= ").append(assembler.pioProgramName).append("\r\n");
     text += "\r\n'--- Generated Instruction Summary ---";
     text += "\r\n'addr instr  source                      original comments";
     text += "\r\n'---- ------ ----------------------      -----------------";
-    text += "\r\n" + assembler.summaryText + "\r\n'--- MMBasic Commands ---\r\n";
+    text.append("\r\n").append(assembler.summaryText).append("\r\n'--- MMBasic Commands ---\r\n");
+    return text;
+}
+
+// The texts one after another, in room made for all of them at once.
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) size += piece.size();
+    std::string text;
+    text.reserve(size);
+    for (std::string_view piece : pieces) text.append(piece);
     return text;
 }
 
@@ -80,6 +93,16 @@ bool listedInTheCheckReport(PioLineKind kind) {
     return kind == PioLineKind::Word || kind == PioLineKind::Accepted || kind == PioLineKind::KeepLine;
 }
 
+// The heading is taken before the wrap and the closing commands are settled, and is let
+// go before the block's text is put together.
+void completeCommands(PioContext& context) {
+    PioAssembler& assembler = context.assembler;
+    const std::string header = heading(assembler);
+    applySdkWrap(assembler, context.options);
+    addClosingCommands(assembler, context.options);
+    assembler.commandsText = joined({header, assembler.commandsText, "\r\n", assembler.closingText});
+}
+
 }  // namespace
 
 void assembleBlockLine(PioContext& context, const std::string& line) {
@@ -109,12 +132,9 @@ void keepDirectiveLine(PioAssembler& assembler, const std::string& line) {
 // text is not emptied here: a second #PIOEND without a #PIOSTART repeats it.
 std::string finishPioBlock(PioContext& context) {
     PioAssembler& assembler = context.assembler;
-    const std::string header = heading(assembler);
-    applySdkWrap(assembler, context.options);
-    addClosingCommands(assembler, context.options);
-    assembler.commandsText = header + assembler.commandsText + "\r\n" + assembler.closingText;
+    completeCommands(context);
     if (context.pioCheckMode && !assembler.decodeMode) writeErrorLine(context.errorFile, assembler.commandsText);
-    return assembler.summaryText + "\r\n" + assembler.commandsText;
+    return joined({assembler.summaryText, "\r\n", assembler.commandsText});
 }
 
 }  // namespace corvane

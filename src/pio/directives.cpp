@@ -36,8 +36,7 @@ PioLineKind rejectOutOfRange(PioContext& context, const PioLine& line, const std
 }
 
 PioLineKind setProgramName(PioContext& context, PioLine& line) {
-    context.assembler.pioProgramName = pioProgramNameOf(line.source);
-    startPioProgram(context.assembler);
+    startPioProgram(context.assembler, line.source);
     writeErrorLine(context.errorFile, "\r\n'" + std::string(32, '-') + "Start of PIO Source Code " + std::string(45, '-'));
     return PioLineKind::Accepted;
 }

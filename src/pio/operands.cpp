@@ -222,26 +222,42 @@ std::vector<PioWord> pioWordsOf(std::string_view text) {
     return words;
 }
 
+// The room for the lower-case words is taken whole but not written: only the pages of the
+// words read are ever touched.
 WordCursor wordCursorOf(std::string_view text) {
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("A PIO line is longer than 4 GiB");
     WordCursor cursor;
-    cursor.lowered = std::make_unique<const std::string>(toLowerAscii(text));
-    cursor.closer = closerOf(*cursor.lowered);
+    cursor.lowered.reset(new char[text.size()]);
+    cursor.closer = closerOf(text);
     return cursor;
 }
+
+namespace {
+
+// The word in lower case, in the cursor's room at the place it has in the text.
+PioWord loweredWord(const WordCursor& cursor, PioWord word) {
+    char* lowered = cursor.lowered.get() + (word.start - cursor.closer.text.data());
+    std::transform(word.start, word.start + word.length, lowered, lowerAscii);
+    word.start = lowered;
+    return word;
+}
+
+}  // namespace
 
 std::optional<PioWord> wordAt(const WordCursor& cursor, std::size_t at) {
     while (at >= cursor.words.size()) {
         std::optional<PioWord> word = readPioWord(cursor.closer, cursor.readAt);
         if (!word) return std::nullopt;
-        cursor.words.push_back(*word);
+        cursor.words.push_back(loweredWord(cursor, *word));
     }
     return cursor.words[at];
 }
 
 const std::vector<PioWord>& allWords(const WordCursor& cursor) {
+    const std::size_t read = cursor.words.size();
     readWordsFrom(cursor.closer, cursor.readAt, cursor.words);
     cursor.readAt = cursor.closer.text.size();
+    for (std::size_t i = read; i < cursor.words.size(); ++i) cursor.words[i] = loweredWord(cursor, cursor.words[i]);
     return cursor.words;
 }
 
@@ -322,14 +338,19 @@ std::string paddedHex(std::uint64_t value, std::size_t width) {
     return text;
 }
 
+// Read from the line itself, a tab counting as a space: the name is copied once.
 std::string pioProgramNameOf(std::string_view line) {
-    const std::string spaced = tabsAsSpaces(line);
-    std::string_view rest = withoutLeadingSpaces(spaced);
-    rest = rest.size() > 8 ? rest.substr(8) : std::string_view();
-    std::string name(withoutOuterSpaces(rest));
+    constexpr std::size_t directiveLength = std::string_view(".program").size();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t start = 0, end = line.size();
+    while (start < end && blank(line[start])) ++start;
+    start = std::min(start + directiveLength, end);
+    while (start < end && blank(line[start])) ++start;
+    while (end > start && blank(line[end - 1])) --end;
+    std::string_view name = line.substr(start, end - start);
     name = name.substr(0, name.find('\''));
     name = name.substr(0, name.find(';'));
-    return name.substr(0, name.find("//"));
+    return tabsAsSpaces(name.substr(0, name.find("//")));
 }
 
 std::string pioCommentOf(std::string_view line) {

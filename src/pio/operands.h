@@ -52,13 +52,14 @@ struct BracketCloser {
     std::vector<std::size_t> roundTable;              // for the positions from tableFrom on
 };
 
-// Walks the words of a line, in lower case; past the last word every request gives "".
-// nextWord and peekWord pass over groups, which are remarks where a name is expected.
-// The words are pieces of the cursor's own lower-case text, which stays where it is when
-// the cursor moves. They are read as they are first asked for, so that a directive that
-// reads two words of a long line does not take the rest of it apart.
+// Walks the words of a line's text, which must outlive it, in lower case; past the last
+// word every request gives "". nextWord and peekWord pass over groups, which are remarks
+// where a name is expected. The words are read as they are first asked for, so that a
+// directive that reads two words of a long line does not take the rest of it apart, and
+// each is put in lower case in the cursor's own room, which stays where it is when the
+// cursor moves.
 struct WordCursor {
-    std::unique_ptr<const std::string> lowered;
+    std::unique_ptr<char[]> lowered;
     mutable std::vector<PioWord> words;  // the words read so far
     mutable std::size_t readAt = 0;      // where the reading goes on
     mutable BracketCloser closer;

@@ -50,15 +50,15 @@ void pass1Line(PioContext& context, const std::string& line) {
     WordCursor words = wordCursorOf(text);
     const std::string first = firstWord(words);
     const std::optional<LayoutKind> layout = layoutKindOf(first);
-    if (layout || first == ".program") writeDebugLine(context.debugLog, normalizePioLine(line));
+    const bool traced = (layout || first == ".program") && context.debugLog.file;
+    if (traced) writeDebugLine(context.debugLog, normalizePioLine(line));
 
     if (first == ".define") {
         recordDefineLine(context, normalizePioLine(line), words);
     } else if (layout) {
         followLayout(context, *layout, words);
     } else if (first == ".program") {
-        assembler.pioProgramName = pioProgramNameOf(line);
-        startPioProgram(assembler);
+        startPioProgram(assembler, line);
     } else if (first == ".decode") {
         assembler.decodeMode = true;
     } else if (!assembler.decodeMode && !isDirectiveWord(first)) {

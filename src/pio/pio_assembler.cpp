@@ -1,5 +1,7 @@
 #include "pio/pio_assembler.h"
 
+#include "pio/operands.h"
+
 namespace corvane {
 
 void startPioReading(PioAssembler& assembler) {
@@ -53,7 +55,10 @@ void closePioBlock(PioAssembler& assembler) {
     assembler.decodeHeaderWritten = false;
 }
 
-void startPioProgram(PioAssembler& assembler) {
+// The old name is let go before the new one is read: a name may be as long as its line.
+void startPioProgram(PioAssembler& assembler, std::string_view line) {
+    std::string().swap(assembler.pioProgramName);
+    assembler.pioProgramName = pioProgramNameOf(line);
     ++assembler.programSerial;
     startProgramWrap(assembler);
 }

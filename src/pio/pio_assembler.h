@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -110,7 +111,7 @@ void startPioReading(PioAssembler& assembler);
 void openPioBlock(PioAssembler& assembler, bool secondReading);
 // #PIOEND in either reading.
 void closePioBlock(PioAssembler& assembler);
-// A .program line: the defines and wrap of a new program.
-void startPioProgram(PioAssembler& assembler);
+// A .program line: the name, the defines and the wrap of a new program.
+void startPioProgram(PioAssembler& assembler, std::string_view line);
 
 }  // namespace corvane

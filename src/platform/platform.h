@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -17,7 +18,7 @@ namespace corvane {
 class AppendFile {
 public:
     virtual ~AppendFile() = default;
-    virtual void append(const std::string& bytes) = 0;  // a failure is kept for close()
+    virtual void append(std::string_view bytes) = 0;  // a failure is kept for close()
     virtual void truncate() = 0;                        // drops what was appended so far
     // Puts the file in place; the reason when it could not be written whole.
     virtual std::optional<std::string> close() = 0;

@@ -83,8 +83,8 @@ bool dispatchPioLine(Run& run) {
         return true;
     }
     assembleBlockLine(context, run.lineText);
-    run.lineText = "'" + run.lineText + "\r\n";
-    flushLineText(run);
+    run.lineText.insert(0, 1, '\'');  // in place: the line has room for a mark and its line end
+    flushLineTextAsLines(run);
     return true;
 }
 

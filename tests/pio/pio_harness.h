@@ -19,7 +19,7 @@ namespace corvane {
 class TextFile : public AppendFile {
 public:
     explicit TextFile(std::string& text) : text_(text) {}
-    void append(const std::string& bytes) override { text_ += bytes; }
+    void append(std::string_view bytes) override { text_ += bytes; }
     void truncate() override { text_.clear(); }
     std::optional<std::string> close() override { return std::nullopt; }
 

@@ -265,9 +265,14 @@ class PosixAppendFile : public AppendFile {
 public:
     explicit PosixAppendFile(Temporary temporary) : temporary_(std::move(temporary)) {}
     ~PosixAppendFile() override { discardTemporary(temporary_); }
-    void append(const std::string& bytes) override {
-        buffer_ += bytes;
-        if (buffer_.size() >= bufferSize) flush();
+    // A piece as large as the buffer goes to the file at once, after what is buffered.
+    void append(std::string_view bytes) override {
+        if (buffer_.size() + bytes.size() > bufferSize) flush();
+        if (bytes.size() < bufferSize) {
+            buffer_.append(bytes);
+        } else if (error_ == 0 && !writeAll(temporary_.fd, bytes.data(), bytes.size())) {
+            error_ = errno;
+        }
     }
     void truncate() override {
         buffer_.clear();

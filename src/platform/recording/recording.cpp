@@ -34,7 +34,7 @@ public:
         if (auto found = system_.files.find(path_); found != system_.files.end()) before_ = found->second;
         system_.files[path_].clear();
     }
-    void append(const std::string& bytes) override {
+    void append(std::string_view bytes) override {
         if (failed_ || !system_.takeSpace(path_, bytes.size())) {
             failed_ = true;
             return;
