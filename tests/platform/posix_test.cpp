@@ -149,6 +149,15 @@ TEST_F(PosixFiles, WorkingFileAppearsWholeWhenClosed) {
     EXPECT_EQ(read("lineno.txt"), "new run");
     EXPECT_EQ(names(), std::vector<std::string>{"lineno.txt"});
 
+    // Small pieces around one larger than the buffer keep their order.
+    CreatedFile mixed = files.createFile(path("lineno.txt"));
+    const std::string large(200000, 'b');
+    mixed.file->append("a");
+    mixed.file->append(large);
+    mixed.file->append("c");
+    EXPECT_EQ(mixed.file->close(), std::nullopt);
+    EXPECT_EQ(read("lineno.txt"), "a" + large + "c");
+
     fs::create_directory(root / "folder.txt");
     EXPECT_EQ(files.createFile(path("folder.txt")).failure, "Is a directory");
     EXPECT_EQ(files.createFile(path("none/lineno.txt")).failure, "No such file or directory");
