@@ -75,12 +75,22 @@ void expandIncludeDirective(Run& run) {
     writeIncludedLines(run, readIncludeFile(run, path));
 }
 
+// The lines are found from the places of the key, which memchr finds: most lines hold no
+// "#". A place counts where only spaces stand between it and the start of its line.
 std::vector<std::string> includePathsOfSource(const Run& run) {
+    constexpr std::string_view key = "#INCLUDE";
     std::vector<std::string> paths;
     const std::string_view text = run.reading.sourceText;
-    for (std::size_t pos = run.reading.sourcePos; pos < text.size();)
-        if (const std::string_view line = lineAt(text, pos); beginsWith(line, "#INCLUDE"))
-            paths.push_back(includePathOf(run, line));
+    const std::size_t first = run.reading.sourcePos;
+    for (std::size_t at = findIgnoringCase(text, key, first), next; at != std::string_view::npos;
+         at = findIgnoringCase(text, key, next)) {
+        std::size_t start = at;
+        while (start > first && text[start - 1] == ' ') --start;
+        next = at + 1;
+        if (start > first && text[start - 1] != '\r' && text[start - 1] != '\n') continue;
+        next = start;
+        paths.push_back(includePathOf(run, lineAt(text, next)));
+    }
     std::sort(paths.begin(), paths.end());
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     return paths;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
+#include "core/text.h"
 #include "preproc/run.h"
 #include "driver/run_once.h"
 #include "platform/recording/recording.h"
@@ -74,6 +77,28 @@ TEST(Include, AFileIsReadOnceForEveryIncludeOfItInBothReadings) {
         EXPECT_EQ(changed.runWith(source, "Halyard"), 0);
         EXPECT_EQ(reads, 1);
         EXPECT_EQ(changed.output(), plain.output());
+    }
+}
+
+// The include lines found from the places of the key are the lines that begin with it.
+TEST(Include, PathsOfTheSourceAreThoseOfItsIncludeLines) {
+    const char* const pieces[] = {"#INCLUDE a", "#include b", "  #Include c", "x #INCLUDE d", "#INC", "\r\n", "\n",
+                                  "\r",         " ",          "e",            "#INCLUDEf",   "##INCLUDE g"};
+    std::mt19937 random(3);
+    for (int n = 0; n < 2000; ++n) {
+        RecordingPlatform recording;
+        corvane::Run run(recording.platform);
+        run.state.sourceFolder = "/src/";
+        for (auto count = random() % 12; count > 0; --count) run.reading.sourceText += pieces[random() % std::size(pieces)];
+        run.reading.sourcePos = random() % 2 == 0 ? 0 : std::min<std::size_t>(1, run.reading.sourceText.size());
+        std::vector<std::string> expected;
+        const std::string_view text = run.reading.sourceText;
+        for (std::size_t pos = run.reading.sourcePos; pos < text.size();)
+            if (const std::string_view line = lineAt(text, pos); beginsWith(line, "#INCLUDE"))
+                expected.push_back("/src/" + wordOf(normalizeSpaces(line), 2));
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        EXPECT_EQ(includePathsOfSource(run), expected) << run.reading.sourceText;
     }
 }
 
