@@ -43,8 +43,9 @@ void reportDefinesNotReached(PioContext& context) {
 
 void addLabel(PioMachine& machine, const PioLabel& label) {
     machine.labels.inOrder.push_back(label);
-    machine.labels.firstAddressOf.emplace(label.name, label.address);
-    machine.labels.firstNameAt.emplace(label.address, label.name);
+    // try_emplace makes no node for a key already there: most addresses have had a label.
+    machine.labels.firstAddressOf.try_emplace(label.name, label.address);
+    machine.labels.firstNameAt.try_emplace(label.address, label.name);
 }
 
 void recordLabel(PioAssembler& assembler, const std::string& name) {
