@@ -254,14 +254,15 @@ def measure(args):
         checked = {source: pio_check_passes(args, env, source) for source in {cmd[3] for cmd in cmds}
                    if source in [pattern.format(n=n) for pattern in PIO_SOURCES]}
         results[n]["_pio_check"] = {name: checked[source] for name, _, _, source in cmds if source in checked}
-    first = next((cmd for cmds in plan.values() for cmd in cmds), None)
     for round_ in range(args.runs):
         print(f"round {round_ + 1} of {args.runs}", file=sys.stderr)
-        # The round's first command follows the largest runs of the round before, which
-        # made it two to three times slower: one untimed run of it comes first.
-        if first:
-            spawn(first[1], first[2], env)
         for n, cmds in plan.items():
+            # The first command of a size follows the runs of another size (the round's
+            # first follows the largest runs of the round before), which made it up to
+            # three times slower: one untimed run of it comes first.
+            if cmds:
+                os.sync()
+                spawn(cmds[0][1], cmds[0][2], env)
             for name, argv, out, _ in cmds:
                 os.sync()  # no writing back of earlier outputs during the run
                 wall, (user, system), _, status = spawn(argv, out, env)
