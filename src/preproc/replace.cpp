@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -54,13 +55,26 @@ void findOccurrences(std::string_view text, std::string_view word, std::size_t f
         into.push_back(at);
 }
 
+// Where each character stands in tokenDelimiters, or 0xFF for one that is no delimiter.
+constexpr std::array<std::uint8_t, 256> delimiterIndexes = [] {
+    std::array<std::uint8_t, 256> table{};
+    table.fill(0xFF);
+    for (std::uint8_t i = 0; i < tokenDelimiters.size(); ++i) table[static_cast<unsigned char>(tokenDelimiters[i])] = i;
+    return table;
+}();
+
+std::size_t delimiterIndexOf(char c) {
+    const std::uint8_t index = delimiterIndexes[static_cast<unsigned char>(c)];
+    return index == 0xFF ? none : index;
+}
+
 // The pass that can replace the occurrence at `at`: the index of its pair of delimiters
 // in the order the pairs are tried, or none when a side lacks a delimiter (also at the
 // very start and end of the text).
 std::size_t passOf(std::string_view text, std::size_t at, std::size_t length) {
     if (at == 0 || at + length >= text.size()) return none;
-    std::size_t before = tokenDelimiters.find(text[at - 1]);
-    std::size_t after = tokenDelimiters.find(text[at + length]);
+    std::size_t before = delimiterIndexOf(text[at - 1]);
+    std::size_t after = delimiterIndexOf(text[at + length]);
     if (before == none || after == none) return none;
     return after * tokenDelimiters.size() + before;
 }
@@ -140,13 +154,7 @@ void replaceSites(std::string& text, Occurrences& found, const Occurrences& site
     found = std::move(updated);
 }
 
-constexpr std::array<bool, 256> delimiterTable = [] {
-    std::array<bool, 256> table{};
-    for (char d : tokenDelimiters) table[static_cast<unsigned char>(d)] = true;
-    return table;
-}();
-
-bool isDelimiter(char c) { return delimiterTable[static_cast<unsigned char>(c)]; }
+bool isDelimiter(char c) { return delimiterIndexOf(c) != none; }
 
 // Whether `to`, put between two delimiters, holds the word (which has no delimiter) as a
 // whole word: with a delimiter or an end of `to` on each side. Such a word cannot reach
@@ -201,10 +209,16 @@ std::vector<Site> wholeWordsOfRule(std::string_view text, std::string_view word)
 // length no rule has is turned away before it is hashed. The group's words differ in
 // their lower case, so each has one slot.
 struct RuleWords {
+    static constexpr std::size_t lengthSlots = 64;  // the longer words share the last one
     std::vector<std::string> lowered;   // by rule
     std::vector<std::uint32_t> slots;   // 1 + the rule, or 0 for an empty slot; a power of two
     std::size_t shortest = none, longest = 0;
+    // The first letters (in lower case) of the rules' words of each length: most words of
+    // a program fail this before they are hashed.
+    std::array<std::bitset<256>, lengthSlots> firstLetters;
 };
+
+std::size_t lengthSlotOf(std::size_t length) { return std::min(length, RuleWords::lengthSlots - 1); }
 
 std::uint64_t caseBlindHash(std::string_view word) {
     std::uint64_t hash = 0xcbf29ce484222325ULL;  // FNV-1a
@@ -221,6 +235,7 @@ RuleWords ruleWordsOf(std::span<const ReplaceRule> group) {
         words.lowered.push_back(toLowerAscii(group[i].from));
         words.shortest = std::min(words.shortest, group[i].from.size());
         words.longest = std::max(words.longest, group[i].from.size());
+        words.firstLetters[lengthSlotOf(group[i].from.size())].set(static_cast<unsigned char>(words.lowered[i][0]));
         std::size_t slot = caseBlindHash(group[i].from) & (slotCount - 1);
         while (words.slots[slot] != 0) slot = (slot + 1) & (slotCount - 1);
         words.slots[slot] = i + 1;
@@ -236,7 +251,9 @@ bool isLoweredWord(std::string_view word, std::string_view lowered) {
 }
 
 std::optional<std::uint32_t> ruleOfWord(const RuleWords& words, std::string_view word) {
-    if (word.size() < words.shortest || word.size() > words.longest) return std::nullopt;
+    if (word.size() < words.shortest || word.size() > words.longest ||
+        !words.firstLetters[lengthSlotOf(word.size())].test(static_cast<unsigned char>(lowerAscii(word[0]))))
+        return std::nullopt;
     const std::size_t mask = words.slots.size() - 1;
     for (std::size_t slot = caseBlindHash(word) & mask; words.slots[slot] != 0; slot = (slot + 1) & mask) {
         const std::uint32_t rule = words.slots[slot] - 1;
@@ -253,8 +270,14 @@ std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRul
     if (group.size() == 1) return wholeWordsOfRule(text, group[0].from);
     const RuleWords rules = ruleWordsOf(group);
     std::vector<Site> words;
+    // A text that ends in a delimiter (an output ends in CR LF) stops every word by itself.
+    const bool endsInDelimiter = !text.empty() && isDelimiter(text.back());
     for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
-        for (end = start; end < text.size() && !isDelimiter(text[end]);) ++end;
+        end = start;
+        if (endsInDelimiter)
+            while (!isDelimiter(text[end])) ++end;
+        else
+            while (end < text.size() && !isDelimiter(text[end])) ++end;
         if (start == 0 || end == text.size()) continue;
         if (std::optional<std::uint32_t> rule = ruleOfWord(rules, text.substr(start, end - start)))
             words.push_back({*rule, static_cast<std::uint32_t>(passOf(text, start, end - start)), start});
