@@ -75,8 +75,7 @@ std::size_t findIgnoringCase(std::string_view text, std::string_view key, std::s
     if (cases[0] == cases[1]) return findFromCaselessCharacter(text, key, from, last);
     for (std::size_t start = from, width = firstWindow; start <= last; start += width, width *= 2) {
         const std::size_t end = std::min(last, start + width - 1);
-        std::size_t next[2] = {nextPlaceOf(text, cases[0], start, end),
-                               cases[1] == cases[0] ? none : nextPlaceOf(text, cases[1], start, end)};
+        std::size_t next[2] = {nextPlaceOf(text, cases[0], start, end), nextPlaceOf(text, cases[1], start, end)};
         for (;;) {
             const int k = next[0] <= next[1] ? 0 : 1;
             const std::size_t at = next[k];

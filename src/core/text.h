@@ -45,7 +45,7 @@ std::string_view lineAt(std::string_view text, std::size_t& pos);
 // Puts text into line with room for a comment mark and a line end to be added, which
 // then cost no copy.
 void assignLine(std::string& line, std::string_view text);
-// Reads the next line from text at pos into line, with room for a line end to be added;
+// Reads the next line from text at pos into line, as assignLine does;
 // false at the end. A line end at the very end starts no further line.
 bool nextLine(std::string_view text, std::size_t& pos, std::string& line);
 

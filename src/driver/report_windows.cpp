@@ -26,7 +26,8 @@ TextView pioCheckBanner(const Run& run, int width) {
                                    : std::string(22, ' ') + "!!!!!!!  " + std::to_string(errors) +
                                          " error(s) to be resolved  !!!!!!";
     return {.x = 3, .y = 3, .width = width - 8, .height = 22, .pointSize = 11,
-            .background = errors == 0 ? Rgb{0, 255, 0} : Rgb{227, 127, 127}, .wrap = true, .content = line + std::string(lineEnd)};
+            .background = errors == 0 ? Rgb{0, 255, 0} : Rgb{227, 127, 127}, .wrap = true,
+            .content = line + std::string(lineEnd)};
 }
 
 ReportWindow fatalWindow(const Run& run, const std::string& message) {

@@ -111,7 +111,8 @@ std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
             if (std::optional<std::int32_t> label = labelAddress(context.assembler, target + ":")) {
                 address = *label;
             } else if (findDefine(scopeOf(context), target)) {
-                const ValueReading reading = readValueWord(scopeOf(context), {target.data(), static_cast<std::uint32_t>(target.size())}, NumberRule::Integer);
+                const PioWord word{target.data(), static_cast<std::uint32_t>(target.size())};
+                const ValueReading reading = readValueWord(scopeOf(context), word, NumberRule::Integer);
                 if (reading.state == ValueState::Fault) {
                     reject(context, line, "GEN", reading.fault, reading.detail);
                     return 0;

@@ -80,8 +80,8 @@ void reportPioError(PioContext& context, const std::string& family, const std::s
     ++context.errorCount;
 }
 
-void rejectPioLine(PioContext& context, std::string_view sourceLine, const std::string& family, const std::string& message,
-                   const std::string& value) {
+void rejectPioLine(PioContext& context, std::string_view sourceLine, const std::string& family,
+                   const std::string& message, const std::string& value) {
     writeErrorLine(context.errorFile, sourceLine);
     reportPioError(context, family, message, value, 0);
 }

@@ -16,7 +16,7 @@ std::vector<std::string> pioErrorBlock(const std::string& family, const std::str
 void reportPioError(PioContext& context, const std::string& family, const std::string& message, const std::string& value,
                     int mode);
 // Writes the offending source line, then its error block (mode 0).
-void rejectPioLine(PioContext& context, std::string_view sourceLine, const std::string& family, const std::string& message,
-                   const std::string& value);
+void rejectPioLine(PioContext& context, std::string_view sourceLine, const std::string& family,
+                   const std::string& message, const std::string& value);
 
 }  // namespace corvane

@@ -58,7 +58,8 @@ std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static
 
 std::size_t closingSquare(BracketCloser& closer, std::size_t at) {
     constexpr std::size_t none = std::string_view::npos;
-    const bool known = closer.squareSearched && at >= closer.squareFrom && (closer.nextSquare == none || at < closer.nextSquare);
+    const bool known = closer.squareSearched && at >= closer.squareFrom &&
+                       (closer.nextSquare == none || at < closer.nextSquare);
     if (!known) {
         closer.squareFrom = at + 1;
         closer.nextSquare = closer.text.find(']', at + 1);
@@ -124,7 +125,10 @@ void readWordsFrom(BracketCloser& closer, std::size_t at, std::vector<PioWord>& 
     while (std::optional<PioWord> word = readPioWord(closer, at)) words.push_back(*word);
 }
 
+// Word lengths are kept in 32 bits.
 BracketCloser closerOf(std::string_view text) {
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("A PIO line is longer than 4 GiB");
     BracketCloser closer;
     closer.text = text;
     return closer;
@@ -215,7 +219,6 @@ std::string pioTextOf(std::string_view line) {
 }
 
 std::vector<PioWord> pioWordsOf(std::string_view text) {
-    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("A PIO line is longer than 4 GiB");
     BracketCloser closer = closerOf(text);
     std::vector<PioWord> words;
     readWordsFrom(closer, 0, words);
@@ -225,10 +228,9 @@ std::vector<PioWord> pioWordsOf(std::string_view text) {
 // The room for the lower-case words is taken whole but not written: only the pages of the
 // words read are ever touched.
 WordCursor wordCursorOf(std::string_view text) {
-    if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("A PIO line is longer than 4 GiB");
     WordCursor cursor;
-    cursor.lowered.reset(new char[text.size()]);
     cursor.closer = closerOf(text);
+    cursor.lowered.reset(new char[text.size()]);
     return cursor;
 }
 

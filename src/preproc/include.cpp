@@ -1,7 +1,6 @@
 #include "preproc/include.h"
 
 #include <algorithm>
-#include <map>
 
 #include "core/fatal.h"
 #include "preproc/run.h"

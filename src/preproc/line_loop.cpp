@@ -29,10 +29,7 @@ void finishLine(Run& run) {
 // that look further into the line or for other marks run on every line.
 constexpr char directiveMark = '#';
 
-bool beginsWithDirectiveMark(std::string_view line) {
-    std::string_view text = withoutLeadingSpaces(line);
-    return !text.empty() && text.front() == directiveMark;
-}
+bool beginsWithDirectiveMark(std::string_view line) { return withoutLeadingSpaces(line).starts_with(directiveMark); }
 
 // The sequence without the tests whose keys begin with '#', in the same order: no line
 // that begins otherwise can meet them, and none of the tests left makes it begin so.

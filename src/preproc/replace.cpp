@@ -31,7 +31,6 @@
 #include <limits>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 
 #include "core/text.h"
@@ -178,9 +177,9 @@ bool passesAreIndependent(std::string_view from, std::string_view to) {
 
 // Whether a rule can be made in the same rebuild as the rules of `group`, which come
 // just before it: its passes are independent, no rule of the group has its word, and
-// none puts its word back as a whole word. Then the rules replace different whole words, which none of
-// them makes or takes, between delimiters that stay: each finds in the text as it was
-// before the group the sites it would find after the rules before it.
+// none puts its word back as a whole word. Then the rules replace different whole words,
+// which none of them makes or takes, between delimiters that stay: each finds in the text
+// as it was before the group the sites it would find after the rules before it.
 bool joinsGroup(std::span<const ReplaceRule> group, const ReplaceRule& rule) {
     if (!passesAreIndependent(rule.from, rule.to)) return false;
     const std::string word = toLowerAscii(rule.from);
@@ -285,9 +284,6 @@ std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRul
     return words;
 }
 
-// The rules of a group in one rebuild. Each pass of each rule takes its sites from left
-// to right and passes over a word that shares a delimiter with its site before, as
-// sitesOfPass; the words come in the order of the text, so the sites do too.
 constexpr std::size_t passCount = tokenDelimiters.size() * tokenDelimiters.size();
 
 // A column of the table of last sites for each pass that has a site: few of the passes
@@ -301,6 +297,9 @@ std::array<std::uint32_t, passCount> columnsOfPasses(const std::vector<Site>& si
     return columnOf;
 }
 
+// The rules of a group in one rebuild. Each pass of each rule takes its sites from left
+// to right and passes over a word that shares a delimiter with its site before, as
+// sitesOfPass; the words come in the order of the text, so the sites do too.
 std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
     std::vector<Site> sites = wholeWordsOf(text, group);
     std::uint32_t columns = 0;

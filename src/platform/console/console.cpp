@@ -18,7 +18,8 @@ void writeViewText(std::ostream& stream, std::string_view text) {
     const std::size_t rest = forEachCrLfPiece(text, [&](std::string_view piece) {
         stream.write(piece.data(), static_cast<std::streamsize>(piece.size() - 2)).put('\n');
     });
-    if (rest < text.size()) stream.write(text.data() + rest, static_cast<std::streamsize>(text.size() - rest)).put('\n');
+    if (rest < text.size())
+        stream.write(text.data() + rest, static_cast<std::streamsize>(text.size() - rest)).put('\n');
 }
 
 }  // namespace
