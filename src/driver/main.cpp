@@ -18,8 +18,9 @@ namespace {
 
 int runWithPlatform(const std::vector<std::string>& args) {
     using namespace corvane;
+    const std::string programFolder = runningProgramFolder();
     PosixFileSystem files;
-    PosixProcesses processes;
+    PosixProcesses processes(programFolder);
     ConsoleUserInterface console(std::cout, std::cerr);
     const char* choice = std::getenv("CORVANE_UI");
     if (choice != nullptr && std::string_view(choice) == "console") {
@@ -29,6 +30,7 @@ int runWithPlatform(const std::vector<std::string>& args) {
     }
     // Both open the X display only when the run first needs it.
     DesktopLibrary library;
+    library.folder = programFolder;
     LoadedUserInterface ui(library);
     LoadedDesktop desktop(library);
     Platform platform{files, processes, ui, console, desktop};

@@ -94,7 +94,9 @@ public:
     // it runs.
     virtual std::optional<std::string> startDetached(const std::string& program, const std::vector<std::string>& args,
                                                      const std::string& workingFolder) = 0;
-    // Starts the program found through PATH in the current folder and waits for it.
+    // Starts the program in the current folder and waits for it. A bare name is looked
+    // for in the running program's own folder first, then through PATH, as the program
+    // search of Windows does.
     virtual ProgramRun runAndWait(const std::string& program, const std::vector<std::string>& args) = 0;
 };
 

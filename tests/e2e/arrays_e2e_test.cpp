@@ -1,5 +1,5 @@
-// End-to-end tests of array blocks: the corvane binary with the real Gridwright on PATH,
-// and Gridwright on its own.
+// End-to-end tests of array blocks: the corvane binary with the real Gridwright beside
+// it, where corvane looks first, and Gridwright on its own.
 #include <gtest/gtest.h>
 
 #include "sandbox.h"
@@ -8,9 +8,14 @@ namespace {
 
 using namespace corvane::e2e;
 
-// A sandbox whose PATH finds the Gridwright of this build first.
+// A sandbox whose corvane is the build's, with Gridwright beside it; PATH has neither.
 struct ArraySandbox : Sandbox {
-    ArraySandbox() { environment["PATH"] = fs::path(GRIDWRIGHT_BINARY).parent_path().string() + ":/usr/bin:/bin"; }
+    // Runs a copy of corvane from a folder of its own, root/NAME, which has no Gridwright.
+    void useCorvaneAlone(const std::string& name) {
+        fs::create_directories(root / name);
+        binary = root / name / "corvane";
+        fs::copy_file(CORVANE_BINARY, binary);
+    }
     RunResult gridwright(const std::vector<std::string>& args) {
         return runProgram(GRIDWRIGHT_BINARY, args, environment, root, root / "scratch");
     }
@@ -70,7 +75,7 @@ TEST(ArraysEndToEnd, FailedGenerationEndsInTheMissingFileReportWithTheReason) {
     };
     for (const auto& [found, reason] : cases) {
         ArraySandbox box;
-        if (!found) box.environment["PATH"] = "/usr/bin:/bin";
+        if (!found) box.useCorvaneAlone("bin");
         writeBytes(box.root / "z_tbl.bas", "CSub tbl\r\n00000001\r\nEnd CSub\r\n");  // from an earlier run
         writeBytes(box.src / "prog.bas", lf(source));
         RunResult result = box.run("prog.bas", "Halyard");
@@ -80,6 +85,36 @@ TEST(ArraysEndToEnd, FailedGenerationEndsInTheMissingFileReportWithTheReason) {
             << reason;
         EXPECT_FALSE(fs::exists(box.root / "z_tbl.bas")) << reason;
         EXPECT_FALSE(fs::exists(box.src / "prog_x.bas")) << reason;
+    }
+}
+
+// Gridwright is looked for beside the running corvane first, then through PATH: a
+// Gridwright beside it wins over one on PATH, and one on PATH serves a corvane alone.
+TEST(ArraysEndToEnd, GridwrightIsFoundBesideCorvaneThenThroughPath) {
+    const std::string source = lf({"#ARRAYGENERATE", "#ARRAYSTART integer k tbl", "1", "#ARRAYEND",
+                                   "#ARRAYINCLUDE tbl"});
+    const std::string stub = "#!/bin/sh\nprintf 'CSub tbl\\r\\nbeside\\r\\nEnd CSub\\r\\n' > \"$4\"\n";
+    struct Case {
+        const char* name;
+        bool stubBeside;
+        bool buildOnPath;
+        const char* pasted;
+    };
+    const Case cases[] = {
+        {"the one beside wins", true, true, "beside"},
+        {"through PATH", false, true, "00000001"},
+    };
+    for (const Case& c : cases) {
+        ArraySandbox box;
+        box.useCorvaneAlone("bin");
+        if (c.stubBeside) {
+            writeBytes(box.root / "bin" / "Gridwright", stub);
+            fs::permissions(box.root / "bin" / "Gridwright", fs::perms::owner_all);
+        }
+        if (c.buildOnPath) box.environment["PATH"] = fs::path(GRIDWRIGHT_BINARY).parent_path().string() + ":/usr/bin:/bin";
+        RunResult result = box.runSource(source, "Halyard");
+        EXPECT_EQ(result.status, 0) << c.name << result.err;
+        EXPECT_NE(box.output().find("\r\n" + std::string(c.pasted) + "\r\n"), std::string::npos) << c.name;
     }
 }
 

@@ -154,7 +154,6 @@ TEST_F(Hostile, NamesInTheSourceDoNotReachOtherFiles) {
     fs::create_directories(box.root / "home" / "a" / "b" / "z_");
     writeBytes(box.root / "home" / ".bashrc", "the user's shell start-up");
     box.folder = box.root / "home" / "a" / "b";
-    box.environment["PATH"] = fs::path(GRIDWRIGHT_BINARY).parent_path().string() + ":/usr/bin:/bin";
     const std::string section = "#LIBRARYSTART\r\nSUB A\r\n#LIBRARYEND\r\n";
     struct Case {
         const char* sourceName;

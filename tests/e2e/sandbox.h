@@ -135,7 +135,7 @@ public:
         return runArgs({(src / sourceName).string(), host.string() + "/", mode});
     }
     RunResult runArgs(const std::vector<std::string>& args) {
-        return runProgram(CORVANE_BINARY, args, environment, folder.empty() ? root : folder, root / "scratch");
+        return runProgram(binary, args, environment, folder.empty() ? root : folder, root / "scratch");
     }
 
     // Writes src/prog.bas, without an output file of an earlier run, and runs it.
@@ -160,6 +160,7 @@ public:
 
     fs::path root, host, src;
     fs::path folder;  // the working folder of the run; the root when empty
+    fs::path binary = CORVANE_BINARY;  // the corvane that runs
     std::map<std::string, std::string> environment;
 };
 

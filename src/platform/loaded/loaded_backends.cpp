@@ -19,16 +19,10 @@ bool displayNamed() {
     return name != nullptr && *name != '\0';
 }
 
-std::filesystem::path executableFolder() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-}
-
 // Beside the running corvane (the build folder), else where the install puts it
 // relative to corvane's bin/; the first of them when neither exists, so that the report
 // names the file beside corvane.
-std::string libraryPath() {
-    std::filesystem::path folder = executableFolder();
+std::string libraryPath(const std::filesystem::path& folder) {
     std::filesystem::path beside = folder / CORVANE_DESKTOP_FILE;
     std::filesystem::path installed = folder / CORVANE_DESKTOP_INSTALLED / CORVANE_DESKTOP_FILE;
     bool onlyInstalled = access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0;
@@ -43,7 +37,13 @@ std::string loaderReason() {
 // The library stays mapped to the end of the process: the backends' code runs until the
 // library record goes, and FLTK's own exit handlers after that.
 void loadLibrary(DesktopLibrary& library) {
-    std::string path = libraryPath();
+    // A bare file name would have the loader search its own paths for a library of that name.
+    if (library.folder.empty()) {
+        library.failure = std::string("The desktop library ") + CORVANE_DESKTOP_FILE +
+                          " cannot be loaded\r\nThe folder of the running corvane is not known";
+        return;
+    }
+    std::string path = libraryPath(library.folder);
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     auto make = handle != nullptr ? reinterpret_cast<MakeDesktopBackends>(dlsym(handle, desktopEntryName)) : nullptr;
     if (make == nullptr) {

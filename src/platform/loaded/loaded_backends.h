@@ -17,6 +17,7 @@ namespace corvane {
 // The library as far as the run has needed it: the backends once it is loaded, or the
 // fatal report's message once it could not be; neither before the first call.
 struct DesktopLibrary {
+    std::string folder;  // of the running corvane, where the library is looked for; empty when unknown
     DesktopBackends backends;
     std::string failure;
 };

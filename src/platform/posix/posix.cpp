@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -391,6 +392,26 @@ bool PosixFileSystem::removeFile(const std::string& path) { return ::unlink(path
 // An argument vector, never a shell, so that no name in a source can change the command.
 // Standard error comes back through a pipe, kept up to a limit and read to its end, so
 // that a talkative program can neither block nor fill the memory.
+std::string runningProgramFolder() {
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) return {};
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || path.front() != '/' ? std::string() : path.substr(0, slash);
+}
+
+// The program's file in the program folder when one of that name may be run there;
+// otherwise the name as given, for posix_spawnp's search through PATH.
+std::string PosixProcesses::programToStart(const std::string& program) const {
+    if (programFolder_.empty() || program.find('/') != std::string::npos) return program;
+    const std::string beside = programFolder_ + "/" + program;
+    struct stat info {};
+    if (::stat(beside.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(beside.c_str(), X_OK) == 0)
+        return beside;
+    return program;
+}
+
 ProgramRun PosixProcesses::runAndWait(const std::string& program, const std::vector<std::string>& args) {
     static constexpr std::size_t keptErrorText = 64 * 1024;
     int errorPipe[2];
@@ -401,7 +422,7 @@ ProgramRun PosixProcesses::runAndWait(const std::string& program, const std::vec
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
     pid_t child = 0;
-    int failed = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    int failed = ::posix_spawnp(&child, programToStart(program).c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(errorPipe[1]);
     if (failed != 0) {

@@ -18,12 +18,24 @@ public:
     std::optional<std::string> environment(const std::string& name) override;
 };
 
+// Programs started by their bare name are looked for in programFolder first (the folder
+// of the running corvane, empty when it is not known), then through PATH.
 class PosixProcesses : public Processes {
 public:
+    explicit PosixProcesses(std::string programFolder) : programFolder_(std::move(programFolder)) {}
     std::optional<std::string> startDetached(const std::string& program, const std::vector<std::string>& args,
                                              const std::string& workingFolder) override;
     ProgramRun runAndWait(const std::string& program, const std::vector<std::string>& args) override;
+
+private:
+    std::string programToStart(const std::string& program) const;
+
+    std::string programFolder_;
 };
+
+// The folder of the running program's file, without a trailing "/"; empty when the
+// system does not tell it.
+std::string runningProgramFolder();
 
 // Tunes the allocator for the run: large blocks are given back when freed.
 void keepLargeBlocksMapped();
