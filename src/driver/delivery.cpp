@@ -1,6 +1,7 @@
 #include "driver/delivery.h"
 
 #include "core/fatal.h"
+#include "driver/paths.h"
 #include "driver/report_windows.h"
 #include "preproc/run.h"
 
@@ -87,7 +88,8 @@ void requireTargetProgram(Run& run, const std::string& which) {
 }
 
 // The program runs in the host folder, so relative paths are taken from the start
-// folder before it is started.
+// folder before it is started; the output path it is given is also cleaned of "." and
+// ".." components.
 std::string fromStartFolder(const Run& run, const std::string& path) {
     return !path.empty() && path.front() == '/' ? path : run.state.startFolder + path;
 }
@@ -95,7 +97,7 @@ std::string fromStartFolder(const Run& run, const std::string& path) {
 void startTargetProgram(Run& run, const std::string& which) {
     const RunState& state = run.state;
     std::optional<std::string> failure = run.platform.processes.startDetached(
-        fromStartFolder(run, state.targetProgram), {fromStartFolder(run, state.outputPath)},
+        fromStartFolder(run, state.targetProgram), {cleanedPath(fromStartFolder(run, state.outputPath))},
         fromStartFolder(run, state.hostFolder));
     if (failure) reportTargetFailure(run, which, "It could not be started: " + *failure + "\r\n");
 }

@@ -1,5 +1,8 @@
 #include "driver/paths.h"
 
+#include <string_view>
+#include <vector>
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -51,6 +54,24 @@ std::string programNameOf(const std::string& sourcePath) {
 
 std::string withTrailingSeparator(const std::string& folder) {
     return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+std::string cleanedPath(const std::string& path) {
+    const bool absolute = !path.empty() && path.front() == '/';
+    std::vector<std::string_view> kept;
+    std::string_view rest = path;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view component = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (component.empty() || component == ".") continue;
+        if (component != "..") kept.push_back(component);
+        else if (!kept.empty() && kept.back() != "..") kept.pop_back();
+        else if (!absolute) kept.push_back(component);
+    }
+    std::string cleaned = absolute ? "/" : "";
+    for (std::size_t i = 0; i < kept.size(); ++i) cleaned.append(i == 0 ? "" : "/").append(kept[i]);
+    return cleaned.empty() ? "." : cleaned;
 }
 
 namespace {

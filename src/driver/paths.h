@@ -20,6 +20,10 @@ std::string outputPathFor(const std::string& sourcePath, const std::string& sour
 // The leftmost match of "\w*.bas$" in upper case without its last four characters.
 std::string programNameOf(const std::string& sourcePath);
 std::string withTrailingSeparator(const std::string& folder);
+// The path without empty and "." components, and with each ".." taking away the
+// component before it (none above the root), read as text: symbolic links are not
+// resolved. An absolute path stays absolute; an empty result is ".".
+std::string cleanedPath(const std::string& path);
 
 // Fills sourceExtension, outputPath, programName, sourceFolder, dataFolder and
 // startFolder from sourcePath and hostFolder.

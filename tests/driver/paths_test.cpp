@@ -9,6 +9,22 @@
 namespace corvane {
 namespace {
 
+TEST(RunPaths, CleanedAsText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/../p_x.bas", "/a/p_x.bas"},
+        {"/a/./b//p_x.bas", "/a/b/p_x.bas"},
+        {"/a/b/c/../../p_x.bas", "/a/p_x.bas"},
+        {"/../p_x.bas", "/p_x.bas"},
+        {"/a/..", "/"},
+        {"a/../../p_x.bas", "../p_x.bas"},
+        {"../../p_x.bas", "../../p_x.bas"},
+        {"./a/", "a"},
+        {"a/..", "."},
+        {"/a/...b/..x.bas", "/a/...b/..x.bas"},
+    };
+    for (const auto& [path, cleaned] : cases) EXPECT_EQ(cleanedPath(path), cleaned) << path;
+}
+
 TEST(RunPaths, DerivedFromTheSourcePath) {
     struct Case {
         const char* source;

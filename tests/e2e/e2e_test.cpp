@@ -252,10 +252,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputPaths,
                          caseName);
 
 // Relative paths are taken from the start folder; the started program, which runs in the
-// host folder, gets the output path made absolute.
+// host folder, gets the output path made absolute and cleaned of "." and "..".
 TEST_F(E2e, RelativePathsStartProgramWithAbsoluteOutputPath) {
     source("prog.bas", crlf({"'target COM3", "PRINT 1"}));
-    RunResult outcome = run({"src/prog.bas", "host/", "Tiller"});
+    RunResult outcome = run({"./host/../src/prog.bas", "host/", "Tiller"});
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(readBytes(src / "prog_x.bas"), crlf({"'target COM3", "PRINT 1"}));
