@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/version.h"
+
 namespace corvane {
 
 enum class RunMode { Tiller, Halyard, PioCheck };
@@ -22,7 +24,7 @@ struct RunState {
     std::string dataFolder;
     std::string startFolder;
     std::string targetProgram;
-    std::string versionText = "5.12 - 19 Jan 2023";
+    std::string versionText = corvane::versionText;
     std::string outputText;  // every line ends in CR LF
     std::int64_t pioErrorCount = 0;
 };

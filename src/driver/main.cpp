@@ -1,4 +1,4 @@
-// corvane SOURCE HOSTFOLDER MODE
+// corvane SOURCE HOSTFOLDER MODE, or corvane --help / --version
 //
 // Composes the platform of the run from its backends: the POSIX files and processes,
 // and either the console alone (CORVANE_UI=console) or the windows and the desktop of
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "driver/run_once.h"
+#include "driver/usage.h"
 #include "platform/console/console.h"
 #include "platform/loaded/loaded_backends.h"
 #include "platform/posix/posix.h"
@@ -45,7 +46,12 @@ int main(int argc, char** argv) {
     corvane::keepLargeBlocksMapped();
     corvane::removeTemporariesOnSignals();
     try {
-        return runWithPlatform(std::vector<std::string>(argv + 1, argv + argc));
+        const std::vector<std::string> args(argv + 1, argv + argc);
+        if (std::optional<std::string> answer = corvane::answerWithoutRunning(args)) {
+            std::cout << *answer << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        return runWithPlatform(args);
     } catch (const std::exception& error) {
         std::cerr << "Corvane: " << error.what() << "\n";
     } catch (...) {

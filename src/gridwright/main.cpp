@@ -1,4 +1,4 @@
-// Gridwright -cfgin CONFIG -progout PROGRAM
+// Gridwright -cfgin CONFIG -progout PROGRAM, or Gridwright --help / --version
 //
 // Reads the array configuration CONFIG and writes the MMBasic CSub holding its data to
 // PROGRAM. On any failure it writes one line to standard error, exits with status 1 and
@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/version.h"
 #include "gridwright/gridwright.h"
 
 namespace {
@@ -85,11 +86,29 @@ int fail(const std::string& message) {
     return 1;
 }
 
+constexpr const char* usage = "usage: Gridwright -cfgin CONFIG -progout PROGRAM";
+
+// --help and --version (or -h and -V) as the one argument answer on standard output.
+std::optional<std::string> answerWithoutRunning(int argc, char** argv) {
+    if (argc != 2) return std::nullopt;
+    const std::string option = argv[1];
+    if (option == "--help" || option == "-h")
+        return std::string("Gridwright: ") + usage +
+               "\nWrites the MMBasic CSub holding the array of the configuration CONFIG to PROGRAM.\n";
+    if (option == "--version" || option == "-V") return std::string("Gridwright (Corvane version ") +
+                                                          corvane::versionText + ")\n";
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (std::optional<std::string> answer = answerWithoutRunning(argc, argv)) {
+        std::cout << *answer << std::flush;
+        return std::cout ? 0 : 1;
+    }
     std::optional<Arguments> arguments = readArguments(argc, argv);
-    if (!arguments) return fail("usage: Gridwright -cfgin CONFIG -progout PROGRAM");
+    if (!arguments) return fail(usage);
     std::optional<std::string> configuration = readWholeFile(arguments->configPath);
     if (!configuration) return fail("cannot read configuration " + arguments->configPath);
     corvane::gridwright::Conversion conversion = corvane::gridwright::convertConfiguration(*configuration);

@@ -118,6 +118,22 @@ TEST(ArraysEndToEnd, GridwrightIsFoundBesideCorvaneThenThroughPath) {
     }
 }
 
+TEST(GridwrightEndToEnd, HelpAndVersionAnswerOnStandardOutput) {
+    ArraySandbox box;
+    const std::pair<const char*, const char*> cases[] = {
+        {"--help", "Gridwright: usage: Gridwright -cfgin CONFIG -progout PROGRAM\n"},
+        {"-h", "Gridwright: usage: Gridwright -cfgin CONFIG -progout PROGRAM\n"},
+        {"--version", "Gridwright (Corvane version 5.12 - 19 Jan 2023)\n"},
+        {"-V", "Gridwright (Corvane version 5.12 - 19 Jan 2023)\n"},
+    };
+    for (const auto& [option, start] : cases) {
+        RunResult result = box.gridwright({option});
+        EXPECT_EQ(result.status, 0) << option;
+        EXPECT_TRUE(result.out.starts_with(start)) << option << result.out;
+        EXPECT_EQ(result.err, "") << option;
+    }
+}
+
 TEST(GridwrightEndToEnd, WritesTheProgramWithTheArgumentsInEitherOrder) {
     ArraySandbox box;
     writeBytes(box.root / "z_tbl.cfg", kConfig);

@@ -179,8 +179,33 @@ INSTANTIATE_TEST_SUITE_P(
                       {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is PIOCheck"}},
         ParameterCase{"EmptyMode",
                       {"{src}", "{host}", ""},
-                      {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is "}}),
+                      {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is "}},
+        ParameterCase{"HelpWithMore", {"--help", "more"},
+                      {kCountLine, kSetupLine, "2 is passed", "1st is --help", "2nd is more", "3rd is "}},
+        ParameterCase{"OptionNotKnown", {"--usage"},
+                      {kCountLine, kSetupLine, "1 is passed", "1st is --usage", "2nd is ", "3rd is "}}),
     caseName);
+
+// --help and --version, alone, answer on standard output with status 0 and look at no file.
+TEST_F(E2e, HelpAndVersionAnswerOnStandardOutput) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--help", "Usage: corvane SOURCE HOSTFOLDER MODE\n"},
+        {"-h", "Usage: corvane SOURCE HOSTFOLDER MODE\n"},
+        {"--version", "Corvane version 5.12 - 19 Jan 2023\n"},
+        {"-V", "Corvane version 5.12 - 19 Jan 2023\n"},
+    };
+    for (const auto& [option, start] : cases) {
+        RunResult outcome = run({option});
+        EXPECT_EQ(outcome.status, 0) << option;
+        EXPECT_TRUE(outcome.out.starts_with(start)) << option << outcome.out;
+        EXPECT_EQ(outcome.err, "") << option;
+        EXPECT_TRUE(listing(data).empty()) << option;
+    }
+    const std::string usage = run({"--help"}).out;
+    for (const char* topic : {"Tiller", "Halyard", "PIOCHECK", "CORVANE_UI", "Exit status", "lineno.txt",
+                              "PasmErrors.txt", "z_NAME.cfg"})
+        EXPECT_NE(usage.find(topic), std::string::npos) << topic;
+}
 
 // Without a display the fatal report cannot open its window; it still reaches the
 // console and ends the run with status 1, whatever the interface asked for.
