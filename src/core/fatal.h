@@ -9,10 +9,13 @@ namespace corvane {
 // Thrown by reportFatal and caught once, at the top of the run, which shows the fatal
 // report and ends with exit status 1. Nothing of the run is carried out after it.
 struct FatalStop {
-    std::string message;  // CR LF separated lines
+    std::string message;     // CR LF separated lines
+    std::string diagnostic;  // for a report about a source line: its line for editors
 };
 
-[[noreturn]] inline void reportFatal(std::string message) { throw FatalStop{std::move(message)}; }
+[[noreturn]] inline void reportFatal(std::string message, std::string diagnostic = {}) {
+    throw FatalStop{std::move(message), std::move(diagnostic)};
+}
 
 // The system's reason for a failure, as one more line of a report, when it knows one.
 inline std::string withReason(const std::string& reason) { return reason.empty() ? reason : "\r\n" + reason; }

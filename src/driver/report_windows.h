@@ -15,7 +15,8 @@ void showReport(Platform& platform, const ReportWindow& window);
 void showInformationBox(Platform& platform, const std::string& title, const std::string& text);
 
 // The fatal error window for the message of a FatalStop.
-void showFatalReport(Run& run, const std::string& message);
+// The report, with the lines for editors of the errors so far and of the report's own.
+void showFatalReport(Run& run, const std::string& message, const std::string& diagnostic);
 // Shows the banner and the error file; resets pioErrorCount.
 void showPioCheckWindow(Run& run);
 void showDebugLogWindow(Run& run);

@@ -33,6 +33,7 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     if (args.size() != 3) reportFatal("Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args));
     RunState& state = run.state;
     state.sourcePath = args[0];
+    run.diagnostics.file = state.sourcePath;
     state.hostFolder = args[1].empty() ? args[1] : withTrailingSeparator(args[1]);
     resolveRunPaths(run);
 
@@ -87,9 +88,9 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
 
 // The working files keep what the run wrote before it stopped, as they would have had it
 // been written straight into them; the report comes after.
-int endWithFatalReport(Run& run, const std::string& message) {
+int endWithFatalReport(Run& run, const std::string& message, const std::string& diagnostic = {}) {
     closeWorkingFiles(run.files, run.state.dataFolder);
-    showFatalReport(run, message);
+    showFatalReport(run, message, diagnostic);
     return 1;
 }
 
@@ -98,6 +99,7 @@ void releaseRunTexts(Run& run) {
     std::string().swap(run.state.outputText);
     std::string().swap(run.reading.sourceText);
     std::string().swap(run.lineText);
+    std::string().swap(run.diagnostics.text);
     run.includes.texts.clear();
 }
 
@@ -110,7 +112,7 @@ int runOnce(Platform& platform, const std::vector<std::string>& args) {
     try {
         return runPhases(run, args) > 0 ? 2 : 0;
     } catch (const FatalStop& stop) {
-        return endWithFatalReport(run, stop.message);
+        return endWithFatalReport(run, stop.message, stop.diagnostic);
     } catch (const std::bad_alloc&) {
         releaseRunTexts(run);
         return endWithFatalReport(run, "Out of memory");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/diagnostics.h"
 #include "core/options.h"
 #include "core/working_files.h"
 #include "pio/pio_assembler.h"
@@ -19,7 +20,16 @@ struct PioContext {
     DebugLog& debugLog;        // the lines traced while #DEBUG is in force
     std::int64_t& errorCount;  // the PIO lines reported in error
     bool pioCheckMode = false;  // the check report also lists the generated commands
+    Diagnostics& diagnostics;   // a line for each error, for editors
+    std::int64_t lineNumber = 0;  // of the line in hand in its file, from 1
 };
+
+// The same context for a report about another line, one the first reading met.
+inline PioContext onLine(const PioContext& context, std::int64_t lineNumber) {
+    PioContext moved = context;
+    moved.lineNumber = lineNumber;
+    return moved;
+}
 
 // What one line of the second reading gives besides an instruction word.
 enum class PioLineKind {

@@ -254,7 +254,7 @@ PioLineKind setRegisterField(PioContext& context, PioLine& line, const RegisterD
 // takes the first of two definitions.
 PioLineKind reachDefineLine(PioContext& context, const PioLine& line) {
     const DefineText define = defineTextOf(line.words);
-    if (define.name.empty() || reachDefine(context.assembler, define)) return PioLineKind::Accepted;
+    if (define.name.empty() || reachDefine(context.assembler, define, context.lineNumber)) return PioLineKind::Accepted;
     rejectPioLine(context, line.source, "GEN", "name defined twice", define.name);
     return PioLineKind::Done;
 }

@@ -74,9 +74,19 @@ std::vector<std::string> pioErrorBlock(const std::string& family, const std::str
     return block;
 }
 
+std::string pioErrorMessage(const std::string& family, const std::string& message, const std::string& value,
+                            int mode) {
+    if (family == "JMP" && mode == 1) return message + " " + value;
+    if (family == "WAIT" || family == "MOV" || family == "IRQ" || family == "SET")
+        return family + " syntax error: " + message + " " + value;
+    if (family == "DIR") return message + " Allowed value: " + value;
+    return value.empty() ? message : message + " (" + value + ")";
+}
+
 void reportPioError(PioContext& context, const std::string& family, const std::string& message, const std::string& value,
                     int mode) {
     for (const std::string& line : pioErrorBlock(family, message, value, mode)) writeErrorLine(context.errorFile, line);
+    addDiagnostic(context.diagnostics, context.lineNumber, pioErrorMessage(family, message, value, mode));
     ++context.errorCount;
 }
 

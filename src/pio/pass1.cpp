@@ -14,7 +14,7 @@ namespace {
 // Defines are recorded in the first reading, so that a name can be used above its line.
 void recordDefineLine(PioContext& context, const std::string& normal, const WordCursor& words) {
     const DefineText define = defineTextOf(words);
-    if (!define.name.empty()) recordDefine(context.assembler, define);
+    if (!define.name.empty()) recordDefine(context.assembler, define, context.lineNumber);
     writeDebugLine(context.debugLog, normal);
     writeDebugLine(context.debugLog, define.name + " " + define.expression);
 }
@@ -33,11 +33,11 @@ void followLayout(PioContext& context, LayoutKind kind, WordCursor& words) {
 
 // An instruction or .word takes the next address, a label is recorded at it; after
 // .decode neither counts, as the line assembler then assembles neither.
-void placeLine(PioAssembler& assembler, const std::string& text, const std::string& first) {
+void placeLine(PioAssembler& assembler, const std::string& text, const std::string& first, std::int64_t line) {
     if (first == ".word" || isInstructionWord(first)) {
         ++assembler.nextAddress[assembler.pio];
     } else if (std::optional<LabelText> label = labelOfLine(text)) {
-        recordLabel(assembler, label->label);
+        recordLabel(assembler, label->label, line);
         if (!label->rest.empty()) ++assembler.nextAddress[assembler.pio];
     }
 }
@@ -62,7 +62,7 @@ void pass1Line(PioContext& context, const std::string& line) {
     } else if (first == ".decode") {
         assembler.decodeMode = true;
     } else if (!assembler.decodeMode && !isDirectiveWord(first)) {
-        placeLine(assembler, text, first);
+        placeLine(assembler, text, first, context.lineNumber);
     }
 }
 

@@ -39,8 +39,9 @@ void startProgramWrap(PioAssembler& assembler) {
 
 }  // namespace
 
-void openPioBlock(PioAssembler& assembler, bool secondReading) {
+void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line) {
     assembler.inBlock = true;
+    assembler.blockStartLine = line;
     assembler.inForeignCode = false;
     assembler.decodeMode = false;  // in both readings, which count the same lines after .decode
     ++assembler.blockSerial;

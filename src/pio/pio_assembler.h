@@ -22,6 +22,7 @@ inline constexpr std::int64_t lastInstructionAddress = 31;
 struct PioLabel {
     std::string name;  // lower case, with its trailing ":"
     std::int32_t address = 0;
+    std::int64_t line = 0;  // of the source, where the first reading met it
     bool operator==(const PioLabel&) const = default;
 };
 
@@ -55,6 +56,7 @@ struct PioDefine {
     std::string expression;
     int program = 0;       // 0 for the whole block, else the block's nth .program
     bool reached = false;  // its line has been read in this reading
+    std::int64_t line = 0;  // of the source, where it was recorded
 };
 
 // The defines of one PIO block of the source, by the block's place in the source and name.
@@ -62,6 +64,7 @@ using PioDefineKey = std::pair<int, std::string>;
 
 struct PioAssembler {
     bool inBlock = false;
+    std::int64_t blockStartLine = 0;  // the source line of the open block's #PIOSTART
     bool inForeignCode = false;  // inside a "% lang {" ... "%}" block of code for another language
     int pio = 0;  // always 0-1: other values are rejected
     int sm = 0;   // always 0-3
@@ -107,8 +110,8 @@ inline const PioMachine& currentMachine(const PioAssembler& assembler) {
 // both readings give every line the same address.
 void startPioReading(PioAssembler& assembler);
 // #PIOSTART in either reading: inside a new block of the source, and in the second
-// reading the fields that every block starts from.
-void openPioBlock(PioAssembler& assembler, bool secondReading);
+// reading the fields that every block starts from; `line` is the #PIOSTART's.
+void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line = 0);
 // #PIOEND in either reading.
 void closePioBlock(PioAssembler& assembler);
 // A .program line: the name, the defines and the wrap of a new program.

@@ -23,11 +23,13 @@ void reportLabelsNotReached(PioContext& context) {
         for (const PioMachine& machine : block) {
             std::unordered_set<std::string> reported;
             for (const PioLabel& label : machine.labels.inOrder)
-                if (!machine.labelsReached.contains(label.name) && reported.insert(label.name).second)
-                    reportPioError(context, "GEN",
+                if (!machine.labelsReached.contains(label.name) && reported.insert(label.name).second) {
+                    PioContext atLabel = onLine(context, label.line);
+                    reportPioError(atLabel, "GEN",
                                    "label moved between the readings: at " + addressText(label.address) +
                                        " in the first, not there in the second",
                                    withoutColon(label.name), 0);
+                }
         }
 }
 
@@ -36,7 +38,10 @@ void reportLabelsNotReached(PioContext& context) {
 void reportDefinesNotReached(PioContext& context) {
     for (const auto& [key, rows] : context.assembler.defines)
         for (const PioDefine& define : rows)
-            if (!define.reached) reportPioError(context, "GEN", "name defined in the first reading only", define.name, 0);
+            if (!define.reached) {
+                PioContext atDefine = onLine(context, define.line);
+                reportPioError(atDefine, "GEN", "name defined in the first reading only", define.name, 0);
+            }
 }
 
 }  // namespace
@@ -48,8 +53,8 @@ void addLabel(PioMachine& machine, const PioLabel& label) {
     machine.labels.firstNameAt.try_emplace(label.address, label.name);
 }
 
-void recordLabel(PioAssembler& assembler, const std::string& name) {
-    addLabel(currentMachine(assembler), {name, nextAddressOf(assembler)});
+void recordLabel(PioAssembler& assembler, const std::string& name, std::int64_t line) {
+    addLabel(currentMachine(assembler), {name, nextAddressOf(assembler), line});
 }
 
 std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name) {

@@ -18,8 +18,8 @@ namespace corvane {
 // address stay the ones found.
 void addLabel(PioMachine& machine, const PioLabel& label);
 // Pass 1: the label (lower case, with its ":") at the current block's next address,
-// for the current machine.
-void recordLabel(PioAssembler& assembler, const std::string& name);
+// for the current machine; `line` is the source line it stands on.
+void recordLabel(PioAssembler& assembler, const std::string& name, std::int64_t line);
 // The address pass 1 recorded first for the label on the current machine.
 std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name);
 

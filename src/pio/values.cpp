@@ -172,21 +172,21 @@ DefineText defineTextOf(const WordCursor& words) {
     return define;
 }
 
-bool recordDefine(PioAssembler& assembler, const DefineText& text) {
+bool recordDefine(PioAssembler& assembler, const DefineText& text, std::int64_t line) {
     std::vector<PioDefine>& rows = assembler.defines[{assembler.blockSerial, text.name}];
     const int program = assembler.programSerial;
     for (const PioDefine& define : rows)
         if (visibleIn(define, program) || program == 0) return false;
-    rows.push_back({text.name, text.expression, program, true});
+    rows.push_back({text.name, text.expression, program, true, line});
     return true;
 }
 
-bool reachDefine(PioAssembler& assembler, const DefineText& text) {
+bool reachDefine(PioAssembler& assembler, const DefineText& text, std::int64_t line) {
     std::vector<PioDefine>* rows = definesNamed(assembler, text.name);
     if (rows)
         for (PioDefine& define : *rows)
             if (visibleIn(define, assembler.programSerial)) return !std::exchange(define.reached, true);
-    recordDefine(assembler, text);  // a line the first reading did not reach
+    recordDefine(assembler, text, line);  // a line the first reading did not reach
     return true;
 }
 

@@ -53,11 +53,11 @@ struct DefineText {
 };
 DefineText defineTextOf(const WordCursor& words);
 
-// Pass 1 records a .define where the reading is; false, and nothing recorded, when the
-// name is defined there already.
-bool recordDefine(PioAssembler& assembler, const DefineText& define);
+// Pass 1 records a .define of source line `line` where the reading is; false, and
+// nothing recorded, when the name is defined there already.
+bool recordDefine(PioAssembler& assembler, const DefineText& define, std::int64_t line);
 // The second reading reaches a .define line; false when the name had been reached
 // already: a second definition.
-bool reachDefine(PioAssembler& assembler, const DefineText& define);
+bool reachDefine(PioAssembler& assembler, const DefineText& define, std::int64_t line);
 
 }  // namespace corvane

@@ -124,6 +124,9 @@ struct ReportWindow {
     std::string title;
     int width = 0, height = 0;
     std::vector<TextView> views;
+    // The errors the report concerns as compilers give them, "FILE:LINE: error: MESSAGE"
+    // lines each ended by "\n", for editors: only the console shows them.
+    std::string diagnostics;
 };
 
 struct DisplaySize {

@@ -113,7 +113,9 @@ void includeArrayFile(Run& run) {
     FileContent generated = generatedFileContent(run, arrayName, name);
     if (!generated.read)
         reportFatal("A file referenced by an  #ARRAYINCLUDE directive cannot be found\r\nFile Not FOUND :" + name +
-                    "\r\n" + reasonLine(generated.failure));
+                        "\r\n" + reasonLine(generated.failure),
+                    diagnosticOfLine(run, "generated array file " + name + " not found" +
+                                             (generated.failure.empty() ? "" : ": " + generated.failure)));
     std::string_view text = withoutByteOrderMark(generated.bytes);
     std::string line;
     for (std::size_t pos = 0; nextLine(text, pos, line);) run.lineText += withEndKeywordsApart(line) + "\r\n";

@@ -42,9 +42,12 @@ const std::string& readIncludeFile(Run& run, const std::string& path) {
     std::map<std::string, std::string>& texts = run.includes.texts;
     if (auto known = texts.find(path); known != texts.end()) return known->second;
     FileContent content = run.platform.files.readFile(path);
-    if (!content.read)
+    if (!content.read) {
+        const std::string problem = content.failure.empty() ? " not found" : " cannot be read: " + content.failure;
         reportFatal("A file referenced by an  #INCLUDE directive cannot be found\r\nFile Not FOUND :" + path +
-                    "\r\n" + reasonLine(content.failure));
+                        "\r\n" + reasonLine(content.failure),
+                    diagnosticOfLine(run, "included file " + path + problem));
+    }
     return texts.emplace(path, std::move(content.bytes)).first->second;
 }
 

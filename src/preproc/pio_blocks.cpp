@@ -59,7 +59,7 @@ void handlePioBlockLine(Run& run) {
             PioContext context = pioContext(run);
             rejectPioLine(context, run.lineText, "GEN", unclosedBlock, assembler.pioProgramName);
         }
-        openPioBlock(assembler, run.reading.inSecondPass);
+        openPioBlock(assembler, run.reading.inSecondPass, run.reading.lineNumber);
         run.lineText.clear();
     }
     if (beginsWith(run.lineText, "#PIOEND") && !assembler.inBlock) rejectStrayPioEnd(run);
@@ -91,7 +91,10 @@ bool dispatchPioLine(Run& run) {
 void reportPioReadingEnd(Run& run) {
     if (!run.reading.inSecondPass) return;
     PioContext context = pioContext(run);
-    if (run.pio.inBlock) reportPioError(context, "GEN", unclosedBlock, run.pio.pioProgramName, 0);
+    if (run.pio.inBlock) {
+        PioContext atStart = onLine(context, run.pio.blockStartLine);
+        reportPioError(atStart, "GEN", unclosedBlock, run.pio.pioProgramName, 0);
+    }
     reportFirstReadingOnly(context);
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/diagnostics.h"
 #include "core/options.h"
 #include "core/run_state.h"
 #include "core/working_files.h"
@@ -35,14 +36,20 @@ struct Run {
     ArrayState arrays;
     LibraryState library;
     WorkingFiles files;
+    Diagnostics diagnostics;  // of the errors so far, for the console
 
     std::string lineText;  // the working text of the line being processed
 };
 
+// The line for editors of an error on the source line in hand.
+inline std::string diagnosticOfLine(const Run& run, std::string_view message) {
+    return diagnosticLine(run.diagnostics.file, run.reading.lineNumber, message);
+}
+
 // The assembler's narrow context within the run.
 inline PioContext pioContext(Run& run) {
-    return {run.pio, run.pasm, run.files.errorFile, run.files.debugLog, run.state.pioErrorCount,
-            run.state.pioCheckMode};
+    return {run.pio,          run.pasm, run.files.errorFile, run.files.debugLog, run.state.pioErrorCount,
+            run.state.pioCheckMode, run.diagnostics, run.reading.lineNumber};
 }
 
 }  // namespace corvane

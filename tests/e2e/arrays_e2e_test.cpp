@@ -80,8 +80,9 @@ TEST(ArraysEndToEnd, FailedGenerationEndsInTheMissingFileReportWithTheReason) {
         writeBytes(box.src / "prog.bas", lf(source));
         RunResult result = box.run("prog.bas", "Halyard");
         EXPECT_EQ(result.status, 1) << reason;
-        EXPECT_EQ(result.err, fatalConsoleText({"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
-                                                "File Not FOUND :z_tbl.bas", reason}))
+        EXPECT_EQ(result.err, diagnostic((box.src / "prog.bas").string(), 5, "generated array file z_tbl.bas not found: " + reason) +
+                                  fatalConsoleText({"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
+                                                    "File Not FOUND :z_tbl.bas", reason}))
             << reason;
         EXPECT_FALSE(fs::exists(box.root / "z_tbl.bas")) << reason;
         EXPECT_FALSE(fs::exists(box.src / "prog_x.bas")) << reason;

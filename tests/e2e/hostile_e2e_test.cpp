@@ -19,11 +19,6 @@ namespace {
 using namespace corvane::e2e;
 using namespace std::chrono_literals;
 
-std::string missingInclude(const std::string& path, const std::string& reason) {
-    return fatalConsoleText({"A file referenced by an  #INCLUDE directive cannot be found", "File Not FOUND :" + path,
-                             reason});
-}
-
 // The entries of the folder whose names start as the run's temporaries do.
 std::set<std::string> temporariesIn(const fs::path& folder) {
     std::set<std::string> names;
@@ -72,20 +67,21 @@ TEST_F(Hostile, EntriesThatAreNoRegularFileGetTheirDirectivesReport) {
     };
     const Case cases[] = {
         {"include of /dev/zero", "#INCLUDE /dev/zero\r\n", {"prog.bas", host, "Halyard"},
-         missingInclude("/dev/zero", "Not a regular file")},
+         missingIncludeText("prog.bas", 1, "/dev/zero", "Not a regular file")},
         {"include of /dev/urandom through a link", "#INCLUDE random.inc\r\n", {src + "prog.bas", host, "Halyard"},
-         missingInclude(src + "random.inc", "Not a regular file")},
+         missingIncludeText(src + "prog.bas", 1, src + "random.inc", "Not a regular file")},
         {"include of a FIFO", "#INCLUDE pipe.inc\r\n", {src + "prog.bas", host, "Tiller"},
-         missingInclude(src + "pipe.inc", "Not a regular file")},
+         missingIncludeText(src + "prog.bas", 1, src + "pipe.inc", "Not a regular file")},
         {"include of a socket", "#INCLUDE socket.inc\r\n", {src + "prog.bas", host, "PIOCHECK"},
-         missingInclude(src + "socket.inc", "Not a regular file")},
+         missingIncludeText(src + "prog.bas", 1, src + "socket.inc", "Not a regular file")},
         {"source that is a FIFO", "", {src + "fifo.bas", host, "Halyard"},
          fatalConsoleText({"The passed Halyard .bas file cannot be opened", "File Not FOUND :" + src + "fifo.bas",
                            "Check that the Halyard Action menu is passing the correct parameters",
                            "Not a regular file"})},
         {"generated array file that is a FIFO", "#ARRAYINCLUDE tbl\r\n", {src + "prog.bas", host, "Halyard"},
-         fatalConsoleText({"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
-                           "File Not FOUND :z_tbl.bas", "Not a regular file"})},
+         diagnostic(src + "prog.bas", 1, "generated array file z_tbl.bas not found: Not a regular file") +
+             fatalConsoleText({"A file referenced by an  #ARRAYINCLUDE directive cannot be found",
+                               "File Not FOUND :z_tbl.bas", "Not a regular file"})},
     };
     for (const Case& c : cases) {
         if (!c.sourceText.empty()) writeBytes(box.src / "prog.bas", c.sourceText);

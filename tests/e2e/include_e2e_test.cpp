@@ -10,13 +10,6 @@ using namespace corvane::e2e;
 
 std::string marker(const std::string& name) { return "'-------------*** Included " + name + " ***-----------\r\n"; }
 
-// The fatal report of a missing include as the console shows it on standard error.
-std::string missingIncludeText(const std::string& path, const std::string& reason = "") {
-    std::vector<std::string> report{"A file referenced by an  #INCLUDE directive cannot be found", "File Not FOUND :" + path};
-    if (!reason.empty()) report.push_back(reason);
-    return fatalConsoleText(report);
-}
-
 const std::string utilFile = "a = 1 ' one\r\n' note\r\n\r\n#DEFINE X\r\n";
 
 class IncludeE2e : public ::testing::Test {
@@ -25,9 +18,10 @@ protected:
     fs::path lineMapPath = box.host / "DATA" / "lineno.txt";
     std::string src = box.src.string() + "/";
 
-    void expectMissing(const RunResult& result, const std::string& path, const std::string& reason = "") {
+    // The #INCLUDE on line `line` of src/prog.bas names a file that cannot be read.
+    void expectMissing(const RunResult& result, int line, const std::string& path, const std::string& reason = "") {
         EXPECT_EQ(result.status, 1);
-        EXPECT_EQ(result.err, missingIncludeText(path, reason));
+        EXPECT_EQ(result.err, missingIncludeText(src + "prog.bas", line, path, reason));
         EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
     }
 };
@@ -69,17 +63,17 @@ TEST_F(IncludeE2e, NameWithASpaceIsCut) {
     EXPECT_EQ(box.output(), marker("\"my") + "\r\ncut = 1\r\n\r\n");
 
     fs::remove(box.src / "my");
-    expectMissing(box.runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard"), src + "my");
+    expectMissing(box.runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard"), 1, src + "my");
 }
 
 TEST_F(IncludeE2e, MissingFileEndsTheRun) {
-    expectMissing(box.runSource("'target COM3\nx = 1\n#INCLUDE \"none.inc\"\ny = 2\n", "Tiller"), src + "none.inc");
+    expectMissing(box.runSource("'target COM3\nx = 1\n#INCLUDE \"none.inc\"\ny = 2\n", "Tiller"), 3, src + "none.inc");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 2}));
 }
 
 TEST_F(IncludeE2e, FolderNamedLikeTheFileIsMissing) {
     fs::create_directories(box.src / "lib.inc");
-    expectMissing(box.runSource("#INCLUDE lib.inc\n", "Halyard"), src + "lib.inc", "Is a directory");
+    expectMissing(box.runSource("#INCLUDE lib.inc\n", "Halyard"), 1, src + "lib.inc", "Is a directory");
 }
 
 TEST_F(IncludeE2e, PassIncludesWritesTheDirective) {
@@ -102,7 +96,7 @@ TEST_F(IncludeE2e, InsideAnInactiveBlock) {
     EXPECT_EQ(box.output(), "'target COM3\r\nx = 1\r\n");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1, 5}));
 
-    expectMissing(box.runSource("'target COM3\n#IFDEF OFF\n#INCLUDE none.inc\n#ENDIF\n", "Tiller"), src + "none.inc");
+    expectMissing(box.runSource("'target COM3\n#IFDEF OFF\n#INCLUDE none.inc\n#ENDIF\n", "Tiller"), 3, src + "none.inc");
     EXPECT_EQ(readBytes(lineMapPath), entries({1, 1}));
 }
 
@@ -128,7 +122,7 @@ TEST_F(IncludeE2e, RelativeSourcePath) {
     fs::remove(box.src / "util.inc");
     RunResult gone = box.runArgs({"../src/prog.bas", box.host.string() + "/", "Halyard"});
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.err, missingIncludeText("../src/util.inc"));
+    EXPECT_EQ(gone.err, missingIncludeText("../src/prog.bas", 3, "../src/util.inc"));
     EXPECT_FALSE(fs::exists(box.src / "prog_x.bas"));
 }
 

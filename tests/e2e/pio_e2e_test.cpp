@@ -112,6 +112,58 @@ TEST_F(PioE2e, PioCheckWithErrorsShowsTheRedBannerAndTheReport) {
     EXPECT_NE(result.out.find("       unknown instruction or directive (nopp)\n"), std::string::npos);
 }
 
+// On the console every PIO error also goes to standard error as FILE:LINE: error: MESSAGE,
+// on the line it concerns: the line in error, the #PIOSTART of a block left open, the
+// line where the first reading met a label the second did not. The report itself, the
+// error file and the exit status stay as they were.
+TEST_F(PioE2e, ErrorsGoToStandardErrorAsEditorsReadThem) {
+    const std::string source = lf({
+        "'target COM3",         // 1
+        "#PIOSTART",            // 2
+        ".program a",           // 3
+        "set pins, 40",         // 4
+        "jmp nowhere",          // 5
+        "#IFNDEF LATER",        // 6
+        "gone:",                // 7  only in the first reading
+        "#ENDIF",               // 8
+        "wait 2 gpio 3",        // 9
+        ".set_count 9",         // 10
+        "mov x, ~q",            // 11
+        "#PIOEND",              // 12
+        "#PIOEND",              // 13
+        "#DEFINE LATER",        // 14
+        "#PIOSTART",            // 15
+        "irq 9",                // 16
+    });
+    const std::string file = (box.src / "prog.bas").string();
+    const std::string lines = diagnostic(file, 4, "set value out of range 0-31 (40)") +
+                              diagnostic(file, 5, "label not resolved nowhere") +
+                              diagnostic(file, 9, "WAIT syntax error: polarity 0 or 1 expected 2") +
+                              diagnostic(file, 10, ".set_count Invalid Value 9 Allowed value: 0-5") +
+                              diagnostic(file, 11, "MOV syntax error: Invalid source q") +
+                              diagnostic(file, 13, "#PIOEND without #PIOSTART (line 13)") +
+                              diagnostic(file, 16, "IRQ syntax error: Invalid interupt, valid interrupts values are "
+                                                   "(0-7). 9") +
+                              diagnostic(file, 15, "#PIOSTART without #PIOEND (a)") +
+                              diagnostic(file, 7, "label moved between the readings: at &h02 in the first, not "
+                                                  "there in the second (gone)");
+    for (const char* mode : {"PIOCHECK", "Halyard", "Tiller"}) {
+        RunResult result = box.runSource(source, mode);
+        EXPECT_EQ(result.status, 2) << mode;
+        EXPECT_EQ(result.err, lines) << mode;
+        EXPECT_NE(result.out.find("!!!!!!!  9 error(s) to be resolved  !!!!!!"), std::string::npos) << mode;
+        EXPECT_EQ(report().find(file), std::string::npos) << mode;  // the error file is as before
+    }
+
+    // PIO errors, then a fatal report (no Halyard to start): both reach standard error.
+    fs::remove(box.host / "Halyard");
+    RunResult stopped = box.runSource(lf({"#PIOSTART", "nopp", "#PIOEND"}), "Halyard");
+    EXPECT_EQ(stopped.status, 1);
+    EXPECT_EQ(stopped.err, diagnostic(file, 2, "unknown instruction or directive (nopp)") +
+                               fatalConsoleText({"Failed To find Tiller target: " + box.host.string() + "/Halyard",
+                                                 "Check the path is set correctly in tyhe Halyard Action menu"}));
+}
+
 // A block without .pio that is not closed: both readings start at address 0, so the
 // jump finds its label where pass 1 recorded it, and the open block is reported.
 TEST_F(PioE2e, UnclosedBlockKeepsItsAddressesAndIsReported) {

@@ -184,6 +184,21 @@ inline std::string fatalConsoleText(const std::vector<std::string>& message) {
     return text + "\n" + dashes + "\nClose this window and resolve the error to continue.\n" + dashes + "\n";
 }
 
+// The line for editors that the console gives for an error on line `line` of `file`.
+inline std::string diagnostic(const std::string& file, int line, const std::string& message) {
+    return file + ":" + std::to_string(line) + ": error: " + message + "\n";
+}
+
+// Standard error of a run ended by a missing include on line `line` of `source`: the
+// line for editors, then the fatal report.
+inline std::string missingIncludeText(const std::string& source, int line, const std::string& path,
+                                      const std::string& reason = "") {
+    std::vector<std::string> report{"A file referenced by an  #INCLUDE directive cannot be found", "File Not FOUND :" + path};
+    if (!reason.empty()) report.push_back(reason);
+    const std::string problem = reason.empty() ? " not found" : " cannot be read: " + reason;
+    return diagnostic(source, line, "included file " + path + problem) + fatalConsoleText(report);
+}
+
 // Four bytes a line map entry, signed little-endian.
 inline std::string entries(const std::vector<int>& numbers) {
     std::string bytes;

@@ -32,7 +32,7 @@ struct PioHarness {
     PioHarness(const PioHarness&) = delete;
     PioHarness& operator=(const PioHarness&) = delete;
 
-    PioContext context() { return {pio, pasm, errorSink, debugSink, errorCount, pioCheckMode}; }
+    PioContext context() { return {pio, pasm, errorSink, debugSink, errorCount, pioCheckMode, diagnostics}; }
     PioLineResult assemble(const std::string& line) {
         PioContext c = context();
         return assemblePioLine(c, line);
@@ -56,6 +56,7 @@ struct PioHarness {
     ErrorFile errorSink{std::make_unique<TextFile>(errorText)};
     DebugLog debugSink{std::make_unique<TextFile>(debugText)};
     std::int64_t errorCount = 0;
+    Diagnostics diagnostics;
     bool pioCheckMode = false;
 };
 

@@ -25,9 +25,12 @@ void writeViewText(std::ostream& stream, std::string_view text) {
 }  // namespace
 
 bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
-    // The fatal report goes to standard error without its title; the other reports go
-    // to standard output under their title.
+    // The errors' lines for editors go to standard error first. The fatal report goes
+    // there too, without its title; the other reports go to standard output under their
+    // title.
     std::ostream& stream = window.kind == WindowKind::FatalError ? err_ : out_;
+    err_ << window.diagnostics;
+    err_.flush();
     if (window.kind != WindowKind::FatalError && !window.title.empty())
         stream << consoleLines(window.title);
     for (const TextView& view : window.views)
