@@ -5,6 +5,7 @@
 set -euo pipefail
 
 root="$(cd -P "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup" --packages-only --for all
 corvane="$root/build/corvane"
 [[ -x "$corvane" ]] || { echo "screenshots: build first (scripts/setup)" >&2; exit 1; }
 
