@@ -64,6 +64,16 @@ std::vector<std::string> errorBody(const std::string& family, const std::string&
     return {"       " + message + " (" + value + ")"};
 }
 
+// The error in one line, for editors: the message and value as the block's body gives them.
+std::string pioErrorMessage(const std::string& family, const std::string& message, const std::string& value,
+                            int mode) {
+    if (family == "JMP" && mode == 1) return message + " " + value;
+    if (family == "WAIT" || family == "MOV" || family == "IRQ" || family == "SET")
+        return family + " syntax error: " + message + " " + value;
+    if (family == "DIR") return message + " Allowed value: " + value;
+    return value.empty() ? message : message + " (" + value + ")";
+}
+
 }  // namespace
 
 std::vector<std::string> pioErrorBlock(const std::string& family, const std::string& message,
@@ -72,15 +82,6 @@ std::vector<std::string> pioErrorBlock(const std::string& family, const std::str
     for (std::string& line : errorBody(family, message, value, mode)) block.push_back(std::move(line));
     block.push_back("       -----------------------------------------------------------");
     return block;
-}
-
-std::string pioErrorMessage(const std::string& family, const std::string& message, const std::string& value,
-                            int mode) {
-    if (family == "JMP" && mode == 1) return message + " " + value;
-    if (family == "WAIT" || family == "MOV" || family == "IRQ" || family == "SET")
-        return family + " syntax error: " + message + " " + value;
-    if (family == "DIR") return message + " Allowed value: " + value;
-    return value.empty() ? message : message + " (" + value + ")";
 }
 
 void reportPioError(PioContext& context, const std::string& family, const std::string& message, const std::string& value,

@@ -12,9 +12,6 @@ namespace corvane {
 // Mode 1 is an unresolved jump label, 0 every other error.
 std::vector<std::string> pioErrorBlock(const std::string& family, const std::string& message,
                                        const std::string& value, int mode);
-// The error in one line, for editors: the message and value as the block's body gives them.
-std::string pioErrorMessage(const std::string& family, const std::string& message, const std::string& value,
-                            int mode);
 // Writes the block to the error file, adds its line to the diagnostics and counts the error.
 void reportPioError(PioContext& context, const std::string& family, const std::string& message, const std::string& value,
                     int mode);
