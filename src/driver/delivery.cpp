@@ -88,12 +88,12 @@ void requireTargetProgram(Run& run, const std::string& which) {
 }
 
 // The program runs in the host folder, so relative paths are taken from the start
-// folder before it is started; the output path it is given is also cleaned of "." and
-// ".." components.
+// folder before it is started.
 std::string fromStartFolder(const Run& run, const std::string& path) {
     return !path.empty() && path.front() == '/' ? path : run.state.startFolder + path;
 }
 
+// The output path the program is given is also cleaned of "." and ".." components.
 void startTargetProgram(Run& run, const std::string& which) {
     const RunState& state = run.state;
     std::optional<std::string> failure = run.platform.processes.startDetached(

@@ -14,8 +14,8 @@ struct Run;
 void showReport(Platform& platform, const ReportWindow& window);
 void showInformationBox(Platform& platform, const std::string& title, const std::string& text);
 
-// The fatal error window for the message of a FatalStop.
-// The report, with the lines for editors of the errors so far and of the report's own.
+// The fatal error window for the message of a FatalStop, with the lines for editors of
+// the errors so far and the stop's own.
 void showFatalReport(Run& run, const std::string& message, const std::string& diagnostic);
 // Shows the banner and the error file; resets pioErrorCount.
 void showPioCheckWindow(Run& run);

@@ -111,7 +111,7 @@ inline const PioMachine& currentMachine(const PioAssembler& assembler) {
 void startPioReading(PioAssembler& assembler);
 // #PIOSTART in either reading: inside a new block of the source, and in the second
 // reading the fields that every block starts from; `line` is the #PIOSTART's.
-void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line = 0);
+void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line);
 // #PIOEND in either reading.
 void closePioBlock(PioAssembler& assembler);
 // A .program line: the name, the defines and the wrap of a new program.

@@ -24,10 +24,10 @@ std::vector<std::string> commandsOf(const std::string& text) {
 
 std::string assembleProgram(PioHarness& harness, const std::vector<std::string>& lines) {
     PioContext context = harness.context();
-    openPioBlock(harness.pio, false);
+    openPioBlock(harness.pio, false, 1);
     for (const std::string& line : lines) pass1Line(context, line);
     startPioReading(harness.pio);
-    openPioBlock(harness.pio, true);
+    openPioBlock(harness.pio, true, 1);
     for (const std::string& line : lines) assembleBlockLine(context, line);
     return finishPioBlock(context);
 }

@@ -25,10 +25,10 @@ Assembled assembleBlock(const std::vector<std::string>& lines, bool pioasm = fal
     PioHarness harness;
     harness.pasm.pioasm = pioasm;
     PioContext context = harness.context();
-    openPioBlock(harness.pio, false);
+    openPioBlock(harness.pio, false, 1);
     for (const std::string& line : lines) pass1Line(context, line);
     startPioReading(harness.pio);
-    openPioBlock(harness.pio, true);
+    openPioBlock(harness.pio, true, 1);
     Assembled assembled;
     for (const std::string& line : lines) {
         const PioLineResult result = assemblePioLine(context, line);
