@@ -398,7 +398,11 @@ def write_include_files(folder):
 
 
 def main(argv):
-    if len(argv) < 2:
+    if argv[1:2] in (["-h"], ["--help"]):
+        print(__doc__.strip())
+        return 0
+    # An option is not a folder: a mistyped one would get hundreds of megabytes of inputs.
+    if len(argv) < 2 or argv[1].startswith("-"):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     folder = argv[1]
