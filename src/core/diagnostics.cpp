@@ -28,8 +28,8 @@ std::string diagnosticLine(std::string_view file, std::int64_t line, std::string
     return text + "\n";
 }
 
-void addDiagnostic(Diagnostics& diagnostics, std::int64_t line, std::string_view message) {
-    diagnostics.text += diagnosticLine(diagnostics.file, line, message);
+void addDiagnostic(Diagnostics& diagnostics, std::string_view file, std::int64_t line, std::string_view message) {
+    diagnostics.text += diagnosticLine(file, line, message);
 }
 
 }  // namespace corvane

@@ -10,13 +10,12 @@
 namespace corvane {
 
 struct Diagnostics {
-    std::string file;  // the file whose lines the run reads, as the run names it
     std::string text;  // the lines so far, each ended by "\n"
 };
 
 // The line for an error on line `line` (from 1) of `file`. The message's runs of
 // spaces, tabs and line ends become one space, so that the line stays one line.
 std::string diagnosticLine(std::string_view file, std::int64_t line, std::string_view message);
-void addDiagnostic(Diagnostics& diagnostics, std::int64_t line, std::string_view message);
+void addDiagnostic(Diagnostics& diagnostics, std::string_view file, std::int64_t line, std::string_view message);
 
 }  // namespace corvane

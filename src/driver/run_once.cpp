@@ -33,7 +33,6 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     if (args.size() != 3) reportFatal("Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args));
     RunState& state = run.state;
     state.sourcePath = args[0];
-    run.diagnostics.file = state.sourcePath;
     state.hostFolder = args[1].empty() ? args[1] : withTrailingSeparator(args[1]);
     resolveRunPaths(run);
 

@@ -21,6 +21,7 @@ struct PioContext {
     std::int64_t& errorCount;  // the PIO lines reported in error
     bool pioCheckMode = false;  // the check report also lists the generated commands
     Diagnostics& diagnostics;   // a line for each error, for editors
+    std::string_view sourceFile = {};  // the file of the lines, as the run names it
     std::int64_t lineNumber = 0;  // of the line in hand in its file, from 1
 };
 

@@ -87,7 +87,8 @@ std::vector<std::string> pioErrorBlock(const std::string& family, const std::str
 void reportPioError(PioContext& context, const std::string& family, const std::string& message, const std::string& value,
                     int mode) {
     for (const std::string& line : pioErrorBlock(family, message, value, mode)) writeErrorLine(context.errorFile, line);
-    addDiagnostic(context.diagnostics, context.lineNumber, pioErrorMessage(family, message, value, mode));
+    addDiagnostic(context.diagnostics, context.sourceFile, context.lineNumber,
+                  pioErrorMessage(family, message, value, mode));
     ++context.errorCount;
 }
 

@@ -43,13 +43,14 @@ struct Run {
 
 // The line for editors of an error on the source line in hand.
 inline std::string diagnosticOfLine(const Run& run, std::string_view message) {
-    return diagnosticLine(run.diagnostics.file, run.reading.lineNumber, message);
+    return diagnosticLine(run.state.sourcePath, run.reading.lineNumber, message);
 }
 
 // The assembler's narrow context within the run.
 inline PioContext pioContext(Run& run) {
-    return {run.pio,          run.pasm, run.files.errorFile, run.files.debugLog, run.state.pioErrorCount,
-            run.state.pioCheckMode, run.diagnostics, run.reading.lineNumber};
+    return {run.pio, run.pasm, run.files.errorFile, run.files.debugLog,
+            run.state.pioErrorCount, run.state.pioCheckMode, run.diagnostics, run.state.sourcePath,
+            run.reading.lineNumber};
 }
 
 }  // namespace corvane

@@ -15,9 +15,9 @@ TEST(Diagnostics, OneLineInTheCompilersForm) {
     };
     for (const auto& [message, line] : cases) EXPECT_EQ(diagnosticLine("p.bas", 7, message), line) << message;
 
-    Diagnostics diagnostics{"/w/a b.bas", {}};
-    addDiagnostic(diagnostics, 1, "first");
-    addDiagnostic(diagnostics, 12, "second");
+    Diagnostics diagnostics;
+    addDiagnostic(diagnostics, "/w/a b.bas", 1, "first");
+    addDiagnostic(diagnostics, "/w/a b.bas", 12, "second");
     EXPECT_EQ(diagnostics.text, "/w/a b.bas:1: error: first\n/w/a b.bas:12: error: second\n");
 }
 
