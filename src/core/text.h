@@ -13,6 +13,9 @@ namespace corvane {
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 std::string toLowerAscii(std::string_view text);
 std::string toUpperAscii(std::string_view text);
+// The length of the valid UTF-8 character that starts at byte i, or 0 when none does
+// (a stray or truncated sequence, an overlong form, a surrogate, beyond U+10FFFF).
+std::size_t validCharacterLength(std::string_view text, std::size_t i);
 
 // Position of the first occurrence of key, letter case ignored; npos when absent.
 std::size_t findIgnoringCase(std::string_view text, std::string_view key, std::size_t from = 0);
@@ -70,9 +73,6 @@ void forEachCrLfLine(std::string_view text, Take take) {
         forEachCrLfPiece(text, [&](std::string_view piece) { take(piece.substr(0, piece.size() - 2)); });
     if (rest < text.size() || rest == 0) take(text.substr(rest));
 }
-
-// The folder part of a path, up to and including its last "/"; empty when it has none.
-std::string folderOf(std::string_view path);
 
 // The value of c as a digit of the bases up to 16, either letter case; 99 for any other
 // character, which no base takes.

@@ -1,6 +1,7 @@
 #include "driver/delivery.h"
 
 #include "core/fatal.h"
+#include "core/path_style.h"
 #include "driver/paths.h"
 #include "driver/report_windows.h"
 #include "preproc/run.h"
@@ -90,14 +91,14 @@ void requireTargetProgram(Run& run, const std::string& which) {
 // The program runs in the host folder, so relative paths are taken from the start
 // folder before it is started.
 std::string fromStartFolder(const Run& run, const std::string& path) {
-    return !path.empty() && path.front() == '/' ? path : run.state.startFolder + path;
+    return isAbsolutePath(run.platform.files.pathStyle(), path) ? path : run.state.startFolder + path;
 }
 
 // The output path the program is given is also cleaned of "." and ".." components.
 void startTargetProgram(Run& run, const std::string& which) {
     const RunState& state = run.state;
     std::optional<std::string> failure = run.platform.processes.startDetached(
-        fromStartFolder(run, state.targetProgram), {cleanedPath(fromStartFolder(run, state.outputPath))},
+        fromStartFolder(run, state.targetProgram), {cleanedPath(run.platform.files.pathStyle(), fromStartFolder(run, state.outputPath))},
         fromStartFolder(run, state.hostFolder));
     if (failure) reportTargetFailure(run, which, "It could not be started: " + *failure + "\r\n");
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/run_state.h"
+#include "platform/platform.h"
 
 namespace corvane {
 
@@ -14,16 +15,11 @@ struct Run;
 std::optional<RunMode> parseRunMode(const std::string& text);
 
 // "." + the extension of the last path component, or empty when it has none.
-std::string sourceExtensionOf(const std::string& sourcePath);
+std::string sourceExtensionOf(PathStyle style, const std::string& sourcePath);
 // The source path with "_x" before its extension.
 std::string outputPathFor(const std::string& sourcePath, const std::string& sourceExtension);
 // The leftmost match of "\w*.bas$" in upper case without its last four characters.
 std::string programNameOf(const std::string& sourcePath);
-std::string withTrailingSeparator(const std::string& folder);
-// The path without empty and "." components, and with each ".." taking away the
-// component before it (none above the root), read as text: symbolic links are not
-// resolved. An absolute path stays absolute; an empty result is ".".
-std::string cleanedPath(const std::string& path);
 
 // Fills sourceExtension, outputPath, programName, sourceFolder, dataFolder and
 // startFolder from sourcePath and hostFolder.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/fatal.h"
+#include "core/path_style.h"
 #include "driver/delivery.h"
 #include "driver/paths.h"
 #include "driver/reading.h"
@@ -33,7 +34,8 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     if (args.size() != 3) reportFatal("Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args));
     RunState& state = run.state;
     state.sourcePath = args[0];
-    state.hostFolder = args[1].empty() ? args[1] : withTrailingSeparator(args[1]);
+    const PathStyle style = run.platform.files.pathStyle();
+    state.hostFolder = args[1].empty() ? args[1] : withTrailingSeparator(style, args[1]);
     resolveRunPaths(run);
 
     std::optional<RunMode> mode = parseRunMode(args[2]);
@@ -42,7 +44,7 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
                              parameterReport(args));
     state.tillerMode = *mode == RunMode::Tiller;
     state.pioCheckMode = *mode == RunMode::PioCheck;
-    state.targetProgram = state.hostFolder + (state.tillerMode ? "Tiller" : "Halyard");
+    state.targetProgram = state.hostFolder + executableName(style, state.tillerMode ? "Tiller" : "Halyard");
 }
 
 [[noreturn]] void reportMissingSource(Run& run, const std::string& reason) {

@@ -38,6 +38,10 @@ struct FileContent {
     std::string failure;
 };
 
+// How the system writes paths: POSIX ("/" alone) or Windows ("\" written, "/" accepted,
+// drive letters, programs named with ".exe").
+enum class PathStyle { Posix, Windows };
+
 struct EntryInfo {
     bool exists = false;
     bool isFolder = false;
@@ -75,6 +79,7 @@ public:
     virtual std::string currentFolder() = 0;
     virtual std::string homeFolder() = 0;
     virtual std::optional<std::string> environment(const std::string& name) = 0;
+    virtual PathStyle pathStyle() = 0;
 };
 
 // A program run to its end: whether it could be started, its exit status (-1 when it

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/fatal.h"
+#include "core/path_style.h"
 #include "preproc/run.h"
 #include "core/text.h"
 
@@ -56,7 +57,7 @@ void runGenerator(Run& run, const GeneratorRun& generator) {
             "The configuration " + arrays.arrayConfigPath + " cannot be written: " + *failure;
         return;
     }
-    const ProgramRun result = run.platform.processes.runAndWait("Gridwright", generator.args);
+    const ProgramRun result = run.platform.processes.runAndWait(executableName(run.platform.files.pathStyle(), "Gridwright"), generator.args);
     if (result.status != 0) arrays.failedGenerations[generated] = generatorFailure(result);
 }
 

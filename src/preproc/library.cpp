@@ -1,6 +1,7 @@
 #include "preproc/library.h"
 
 #include "preproc/run.h"
+#include "core/path_style.h"
 #include "core/text.h"
 
 namespace corvane {
@@ -31,7 +32,7 @@ void loadLibraryIntoFile(Run& run) {
 }
 
 std::string libraryPathOf(const Run& run, const std::string& fileName) {
-    return fileName.front() == '/' ? fileName : run.state.startFolder + fileName;
+    return isAbsolutePath(run.platform.files.pathStyle(), fileName) ? fileName : run.state.startFolder + fileName;
 }
 
 // The source, its includes and the output belong to the user: a library is never saved

@@ -205,11 +205,5 @@ TEST(LeadingInteger, SignBaseDigitsAndTheEdgeOfSixtyFourBits) {
     EXPECT_EQ(digitValue('g'), 99);
 }
 
-TEST(FolderOf, UpToTheLastSeparator) {
-    EXPECT_EQ(folderOf("/work/src/prog.bas"), "/work/src/");
-    EXPECT_EQ(folderOf("prog.bas"), "");
-    EXPECT_EQ(folderOf("/"), "/");
-}
-
 }  // namespace
 }  // namespace corvane

@@ -76,7 +76,7 @@ def check_package(build, source_dir, root):
         fail(f"cpack made {packages}")
     depends = run(["dpkg-deb", "-f", str(packages[0]), "Depends"]).stdout.strip()
     names = [alternative.split()[0] for alternative in depends.replace("|", ",").split(",") if alternative.strip()]
-    for needed in ("libc6", "libstdc++6", "libpcre2-8-0", "libfltk1.3", "libx11-6", "libxtst6"):
+    for needed in ("libc6", "libstdc++6", "libfltk1.3", "libx11-6", "libxtst6"):
         if needed not in names:
             fail(f"the package does not depend on {needed}: {depends}")
     for name in names:

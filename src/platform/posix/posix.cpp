@@ -21,7 +21,7 @@
 #include <cstring>
 #include <utility>
 
-#include "core/text.h"
+#include "core/path_style.h"
 
 namespace corvane {
 namespace {
@@ -172,7 +172,7 @@ bool isReadOnly(const std::string& path, const struct stat& info) {
 bool mayFollow(const std::string& path, const struct stat& link) {
     if (link.st_uid == ::geteuid()) return true;
     struct stat folder {};
-    const std::string folderPath = folderOf(path);
+    const std::string folderPath = folderOf(PathStyle::Posix, path);
     if (::stat(folderPath.empty() ? "." : folderPath.c_str(), &folder) != 0) return false;
     bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
     return !shared || link.st_uid == folder.st_uid;
@@ -226,7 +226,7 @@ void discardTemporary(Temporary& temporary) {
 std::optional<std::string> startTemporary(const std::string& path, Temporary& temporary) {
     WriteTarget target = writeTargetOf(path);
     if (!target.failure.empty()) return target.failure;
-    const std::string folderPath = folderOf(target.path);
+    const std::string folderPath = folderOf(PathStyle::Posix, target.path);
     temporary.targetName = target.path.substr(folderPath.size());
     temporary.folder = ::open(folderPath.empty() ? "." : folderPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (temporary.folder < 0) return reasonOf(errno);

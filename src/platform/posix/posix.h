@@ -16,6 +16,7 @@ public:
     std::string currentFolder() override;
     std::string homeFolder() override;
     std::optional<std::string> environment(const std::string& name) override;
+    PathStyle pathStyle() override { return PathStyle::Posix; }
 };
 
 // Programs started by their bare name are looked for in programFolder first (the folder

@@ -25,6 +25,7 @@ public:
     std::string currentFolder() override { return current; }
     std::string homeFolder() override { return home; }
     std::optional<std::string> environment(const std::string& name) override;
+    PathStyle pathStyle() override { return style; }
 
     // Adds a file and every folder above it.
     void addFile(const std::string& path, const std::string& bytes);
@@ -42,6 +43,7 @@ public:
     std::function<void(const std::string&)> afterRead;  // called with the path after each read
     std::string current = "/work";
     std::string home = "/home/user";
+    PathStyle style = PathStyle::Posix;  // the paths the run derives; the files' own are POSIX
 
 private:
     friend class MemoryAppendFile;
