@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     corvane::removeTemporariesOnSignals();
     try {
         const std::vector<std::string> args(argv + 1, argv + argc);
-        if (std::optional<std::string> answer = corvane::answerWithoutRunning(args)) {
+        if (std::optional<std::string> answer = corvane::answerWithoutRunning(args, corvane::PathStyle::Posix)) {
             std::cout << *answer << std::flush;
             return std::cout ? 0 : 1;
         }

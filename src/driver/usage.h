@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace corvane {
 
 // The usage text for "--help" or "-h", the version text for "--version" or "-V", each
-// the one argument; none for any other argument list, which is a run.
-std::optional<std::string> answerWithoutRunning(const std::vector<std::string>& args);
+// the one argument; none for any other argument list, which is a run. The usage names
+// the paths and programs as the system of the style writes them.
+std::optional<std::string> answerWithoutRunning(const std::vector<std::string>& args, PathStyle style);
 
 }  // namespace corvane

@@ -25,12 +25,16 @@ ALLOWED = {
     "platform/desktop": ["platform/platform.h", "platform/fltk", "platform/x11"],
     "platform/loaded": ["platform/platform.h", "platform/desktop/desktop_module.h", "core"],
     "platform/recording": ["platform/platform.h", "platform/console"],
+    "platform/win32": ["platform/platform.h", "core"],
     "gridwright": ["core"],
 }
 
 # The corvane executable's entry composes the driver with the backends.
 ALSO_ALLOWED = {
     "driver/main.cpp": ["platform/posix", "platform/console", "platform/loaded"],
+    "driver/main_win32.cpp": ["platform/win32", "platform/console"],
+    # Gridwright reads and writes its files through the file system's backend.
+    "gridwright/main.cpp": ["platform/platform.h", "platform/posix", "platform/win32"],
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')

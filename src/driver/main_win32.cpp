@@ -1,0 +1,74 @@
+// corvane.exe SOURCE HOSTFOLDER MODE, or corvane.exe --help / --version
+//
+// Composes the platform of the run on Windows: the Win32 files and processes, and
+// either the console alone (CORVANE_UI=console) or the Win32 windows and desktop with
+// the console behind them. The arguments arrive in UTF-16 and go on in UTF-8; the
+// console gets the same bytes as on Linux, its lines ended by "\n".
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/run_once.h"
+#include "driver/usage.h"
+#include "platform/console/console.h"
+#include "platform/win32/win32_desktop.h"
+#include "platform/win32/win32_files.h"
+#include "platform/win32/win32_text.h"
+#include "platform/win32/win32_ui.h"
+
+namespace {
+
+int runWithPlatform(const std::vector<std::string>& args) {
+    using namespace corvane;
+    Win32FileSystem files;
+    Win32Processes processes;
+    ConsoleUserInterface console(std::cout, std::cerr);
+    const std::optional<std::string> choice = files.environment("CORVANE_UI");
+    if (choice == "console") {
+        ConsoleDesktop desktop;
+        Platform platform{files, processes, console, console, desktop};
+        return runOnce(platform, args);
+    }
+    Win32UserInterface ui;
+    Win32Desktop desktop;
+    Platform platform{files, processes, ui, console, desktop};
+    return runOnce(platform, args);
+}
+
+// Binary standard streams: no "\r" is put before the "\n" of a console line. A real
+// console shows the UTF-8 of the reports as such.
+void useUtf8Console() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace
+
+// The run reports its own failures; what could still escape it ends here with a line
+// on standard error.
+int wmain(int argc, wchar_t** argv) {
+    useUtf8Console();
+    corvane::removeTemporariesOnConsoleEvents();
+    try {
+        std::vector<std::string> args;
+        for (int i = 1; i < argc; ++i) args.push_back(corvane::narrowed(argv[i]));
+        if (std::optional<std::string> answer = corvane::answerWithoutRunning(args, corvane::PathStyle::Windows)) {
+            std::cout << *answer << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        return runWithPlatform(args);
+    } catch (const std::exception& error) {
+        std::cerr << "Corvane: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "Corvane: an unexpected failure ended the run\n";
+    }
+    return 1;
+}
