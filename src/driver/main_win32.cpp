@@ -3,7 +3,8 @@
 // Composes the platform of the run on Windows: the Win32 files and processes, and
 // either the console alone (CORVANE_UI=console) or the Win32 windows and desktop with
 // the console behind them. The arguments arrive in UTF-16 and go on in UTF-8; the
-// console gets the same bytes as on Linux, its lines ended by "\n".
+// console gets the same bytes as on Linux, its lines ended by "\n". The command line is
+// split as the host editor writes it: quotes group, and a folder may end in "\".
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -54,12 +55,13 @@ void useUtf8Console() {
 
 // The run reports its own failures; what could still escape it ends here with a line
 // on standard error.
-int wmain(int argc, wchar_t** argv) {
+int wmain() {
     useUtf8Console();
     corvane::removeTemporariesOnConsoleEvents();
     try {
         std::vector<std::string> args;
-        for (int i = 1; i < argc; ++i) args.push_back(corvane::narrowed(argv[i]));
+        for (const std::wstring& arg : corvane::commandLineArguments(GetCommandLineW()))
+            args.push_back(corvane::narrowed(arg));
         if (std::optional<std::string> answer = corvane::answerWithoutRunning(args, corvane::PathStyle::Windows)) {
             std::cout << *answer << std::flush;
             return std::cout ? 0 : 1;

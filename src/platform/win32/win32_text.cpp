@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 namespace corvane {
 
 std::wstring widened(std::string_view text) {
@@ -20,6 +22,27 @@ std::string narrowed(std::wstring_view text) {
     std::string narrow(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), length, nullptr, nullptr);
     return narrow;
+}
+
+std::vector<std::wstring> commandLineArguments(std::wstring_view line) {
+    std::vector<std::wstring> words;
+    std::wstring word;
+    bool inWord = false, quoted = false;
+    for (wchar_t c : line) {
+        if (c == L'"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == L' ' || c == L'\t') && !quoted) {
+            if (inWord) words.push_back(std::exchange(word, {}));
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    if (!words.empty()) words.erase(words.begin());  // the program's own name
+    return words;
 }
 
 std::string systemMessage(unsigned long error) {

@@ -1,0 +1,141 @@
+// A temporary folder for running corvane.exe under Windows (or Wine): a host folder
+// with portable.inf, DATA\ and stand-in Tiller.exe and Halyard.exe that record how they
+// were started, a source folder and a profile folder.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/texts.h"
+
+namespace corvane::e2e {
+
+struct RunResult {
+    DWORD status = 0xFFFFFFFF;
+    std::string out;
+    std::string err;
+};
+
+inline std::string utf8(const std::wstring& text) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
+    return bytes;
+}
+
+inline std::wstring wide(const std::string& text) {
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring chars(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), chars.data(), length);
+    return chars;
+}
+
+// A path as the binary is given it and writes it: UTF-8 with "\".
+inline std::string text(const fs::path& path) { return utf8(path.wstring()); }
+
+inline std::wstring quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
+
+inline HANDLE inheritableFile(const fs::path& path, DWORD access, DWORD disposition) {
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    return CreateFileW(path.wstring().c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, disposition,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs the program with the arguments (each quoted) in the folder, standard input from
+// NUL and the two outputs into files; one still running after twenty seconds is ended,
+// so that a run that never ends fails its test.
+inline RunResult runProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
+                            const fs::path& scratch) {
+    std::wstring line = quoted(program.wstring());
+    for (const std::string& arg : args) line += L" " + quoted(wide(arg));
+    const fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    PROCESS_INFORMATION started{};
+    RunResult result;
+    if (CreateProcessW(program.wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       folder.wstring().c_str(), &startup, &started)) {
+        if (WaitForSingleObject(started.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(started.hProcess, 0xDEAD);
+        WaitForSingleObject(started.hProcess, INFINITE);
+        GetExitCodeProcess(started.hProcess, &result.status);
+        CloseHandle(started.hThread);
+        CloseHandle(started.hProcess);
+    }
+    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(handle);
+    result.out = readBytes(outPath);
+    result.err = readBytes(errPath);
+    return result;
+}
+
+class Sandbox {
+public:
+    Sandbox() {
+        wchar_t temporary[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, temporary);
+        root = fs::path(temporary) / (L"corvane-e2e-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                      std::to_wstring(GetTickCount64()));
+        host = root / "host";
+        src = root / "src";
+        profile = root / "profile";
+        fs::create_directories(host / "DATA");
+        fs::create_directories(src);
+        fs::create_directories(profile / "AppData" / "Local" / "Halyard5");
+        fs::create_directories(root / "scratch");
+        writeBytes(host / "portable.inf", "");
+        for (const char* name : {"Tiller.exe", "Halyard.exe"}) fs::copy_file(STANDIN_BINARY, host / name);
+        SetEnvironmentVariableW(L"CORVANE_UI", L"console");
+        SetEnvironmentVariableW(L"USERPROFILE", profile.wstring().c_str());
+    }
+    ~Sandbox() {
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+    Sandbox(const Sandbox&) = delete;
+    Sandbox& operator=(const Sandbox&) = delete;
+
+    // Runs corvane with SOURCE (in src\), the host folder and MODE, from the root.
+    RunResult run(const std::string& sourceName, const std::string& mode) {
+        return runArgs({text(src / wide(sourceName)), text(host) + "\\", mode});
+    }
+    RunResult runArgs(const std::vector<std::string>& args) {
+        return runProgram(CORVANE_BINARY, args, folder.empty() ? root : folder, root / "scratch");
+    }
+    // Writes src\prog.bas, without an output file of an earlier run, and runs it.
+    RunResult runSource(const std::string& source, const std::string& mode) {
+        fs::remove(src / "prog_x.bas");
+        writeBytes(src / "prog.bas", source);
+        return run("prog.bas", mode);
+    }
+    std::string output() { return readBytes(src / "prog_x.bas"); }
+
+    // The record of started stand-ins, waiting up to five seconds for a first whole line.
+    std::string started() {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        std::string record = readBytes(root / "started.txt");
+        while ((record.empty() || record.back() != '\n') && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            record = readBytes(root / "started.txt");
+        }
+        return record;
+    }
+    // The line a stand-in records when corvane starts it with the output file.
+    std::string startedLine(const std::string& name, const fs::path& output) {
+        return name + "|\"" + text(host / name) + "\" \"" + text(output) + "\"|" + text(host) + "\n";
+    }
+
+    fs::path root, host, src, profile;
+    fs::path folder;  // the working folder of the run; the root when empty
+};
+
+}  // namespace corvane::e2e
