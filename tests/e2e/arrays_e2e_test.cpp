@@ -27,11 +27,12 @@ const std::string kConfig = crlf({"*integer sine tbl", ":size 9", "0,1,2,3, 4 5 
 const std::string kWords = "00000000 00000001 00000002 00000003 00000004 00000005 00000006 00000007";
 const std::string kGenerated = crlf({"CSub tbl", "00000000", kWords, "FFFFFFFF", "End CSub"});
 
-// The names in the folder that start as a temporary of Gridwright's does.
+// The names in the folder that start as a temporary of the file system backend's do,
+// which Gridwright writes through.
 std::vector<std::string> temporariesIn(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with(".gridwright-")) names.push_back(entry.path().string());
+        if (entry.path().filename().string().starts_with(".corvane-")) names.push_back(entry.path().string());
     return names;
 }
 
