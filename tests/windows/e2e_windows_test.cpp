@@ -146,6 +146,33 @@ TEST(WindowsE2e, ArraysThroughTheGridwrightBesideCorvane) {
         << output;
 }
 
+// Without a Gridwright.exe beside it, corvane.exe takes the one on PATH, and reports a
+// search that finds none.
+TEST(WindowsE2e, GridwrightThroughThePathOrReportedMissing) {
+    Sandbox box;
+    fs::create_directories(box.root / "bin");
+    fs::copy_file(CORVANE_BINARY, box.root / "bin" / "corvane.exe");
+    writeBytes(box.src / "sine.bas", readBytes(sourceDir / "examples/sine.bas"));
+    auto runAlone = [&] {
+        return runProgram(box.root / "bin" / "corvane.exe", {text(box.src / "sine.bas"), text(box.host) + "\\", "Halyard"},
+                          box.root, box.root / "scratch");
+    };
+    RunResult missing = runAlone();
+    EXPECT_EQ(missing.status, 1u);
+    EXPECT_NE(missing.err.find("A file referenced by an  #ARRAYINCLUDE directive cannot be found\nFile Not FOUND :z_tbl.bas\n"
+                               "Gridwright could not be started: "),
+              std::string::npos)
+        << missing.err;
+
+    wchar_t path[32768] = {};
+    GetEnvironmentVariableW(L"PATH", path, 32768);
+    const std::wstring gridwrightFolder = fs::path(CORVANE_BINARY).parent_path().wstring();
+    SetEnvironmentVariableW(L"PATH", (std::wstring(path) + L";" + gridwrightFolder).c_str());
+    RunResult found = runAlone();
+    EXPECT_EQ(found.status, 0u) << found.err;
+    EXPECT_EQ(readBytes(box.root / "z_tbl.bas").rfind("CSub tbl\r\n", 0), 0u);
+}
+
 TEST(WindowsE2e, EntriesThatAreNoRegularFile) {
     Sandbox box;
     fs::create_directories(box.src / "folder.bas");
