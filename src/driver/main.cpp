@@ -5,7 +5,6 @@
 // the X display with the console behind them. Those come from the desktop library,
 // which is loaded only when the run first needs a window or the desktop.
 #include <cstdlib>
-#include <exception>
 #include <iostream>
 #include <string_view>
 
@@ -40,22 +39,9 @@ int runWithPlatform(const std::vector<std::string>& args) {
 
 }  // namespace
 
-// The run reports its own failures; what could still escape it (while a report is
-// shown, or before the run exists) ends here with a line on standard error.
 int main(int argc, char** argv) {
     corvane::keepLargeBlocksMapped();
     corvane::removeTemporariesOnSignals();
-    try {
-        const std::vector<std::string> args(argv + 1, argv + argc);
-        if (std::optional<std::string> answer = corvane::answerWithoutRunning(args, corvane::PathStyle::Posix)) {
-            std::cout << *answer << std::flush;
-            return std::cout ? 0 : 1;
-        }
-        return runWithPlatform(args);
-    } catch (const std::exception& error) {
-        std::cerr << "Corvane: " << error.what() << "\n";
-    } catch (...) {
-        std::cerr << "Corvane: an unexpected failure ended the run\n";
-    }
-    return 1;
+    return corvane::answerOrRun(std::vector<std::string>(argv + 1, argv + argc), corvane::PathStyle::Posix,
+                                runWithPlatform);
 }

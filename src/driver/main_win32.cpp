@@ -10,7 +10,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <exception>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -53,24 +52,10 @@ void useUtf8Console() {
 
 }  // namespace
 
-// The run reports its own failures; what could still escape it ends here with a line
-// on standard error.
 int wmain() {
     useUtf8Console();
     corvane::removeTemporariesOnConsoleEvents();
-    try {
-        std::vector<std::string> args;
-        for (const std::wstring& arg : corvane::commandLineArguments(GetCommandLineW()))
-            args.push_back(corvane::narrowed(arg));
-        if (std::optional<std::string> answer = corvane::answerWithoutRunning(args, corvane::PathStyle::Windows)) {
-            std::cout << *answer << std::flush;
-            return std::cout ? 0 : 1;
-        }
-        return runWithPlatform(args);
-    } catch (const std::exception& error) {
-        std::cerr << "Corvane: " << error.what() << "\n";
-    } catch (...) {
-        std::cerr << "Corvane: an unexpected failure ended the run\n";
-    }
-    return 1;
+    std::vector<std::string> args;
+    for (const std::wstring& arg : corvane::commandLineArguments(GetCommandLineW())) args.push_back(corvane::narrowed(arg));
+    return corvane::answerOrRun(args, corvane::PathStyle::Windows, runWithPlatform);
 }

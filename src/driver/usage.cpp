@@ -1,5 +1,7 @@
 #include "driver/usage.h"
 
+#include <exception>
+#include <iostream>
 #include <string_view>
 
 #include "core/version.h"
@@ -79,6 +81,21 @@ std::optional<std::string> answerWithoutRunning(const std::vector<std::string>& 
     if (args[0] == "--help" || args[0] == "-h") return usageFor(style);
     if (args[0] == "--version" || args[0] == "-V") return std::string("Corvane version ") + versionText + "\n";
     return std::nullopt;
+}
+
+int answerOrRun(const std::vector<std::string>& args, PathStyle style, int (*run)(const std::vector<std::string>&)) {
+    try {
+        if (std::optional<std::string> answer = answerWithoutRunning(args, style)) {
+            std::cout << *answer << std::flush;
+            return std::cout ? 0 : 1;
+        }
+        return run(args);
+    } catch (const std::exception& error) {
+        std::cerr << "Corvane: " << error.what() << "\n";
+    } catch (...) {
+        std::cerr << "Corvane: an unexpected failure ended the run\n";
+    }
+    return 1;
 }
 
 }  // namespace corvane
