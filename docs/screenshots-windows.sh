@@ -9,6 +9,7 @@
 set -euo pipefail
 
 root="$(cd -P "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/scripts/setup" --windows --packages-only imagemagick x11-utils fonts-wine
 corvane="$(readlink -f "${1:-$root/build-windows/corvane.exe}")"
 [[ -f "$corvane" ]] || { echo "screenshots-windows: no $corvane; build first (scripts/setup --windows)" >&2; exit 1; }
 for program in Xvfb wine wineboot wineserver import xwininfo; do
@@ -19,7 +20,7 @@ wine_fonts=/usr/share/wine/fonts
 
 work="$(mktemp -d)"
 xvfb=""
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset CORVANE_UI
 cleanup() {
     wineserver -k 2>/dev/null || true

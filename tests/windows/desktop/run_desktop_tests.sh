@@ -17,7 +17,7 @@ test_seconds=170
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/corvane-desktop-XXXXXX")"
 xvfb=""
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 unset CORVANE_UI
 cleanup() {
     wineserver -k 2>/dev/null
