@@ -67,7 +67,10 @@ std::string cleanedPath(PathStyle style, const std::string& path) {
         else if (!absolute) kept.push_back(component);
     }
     std::string cleaned = writtenRoot(style, root);
-    for (std::size_t i = 0; i < kept.size(); ++i) cleaned.append(i == 0 ? "" : std::string(1, separatorOf(style))).append(kept[i]);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0) cleaned += separatorOf(style);
+        cleaned.append(kept[i]);
+    }
     return cleaned.empty() ? "." : cleaned;
 }
 

@@ -14,7 +14,7 @@ enum class RunMode { Tiller, Halyard, PioCheck };
 
 struct RunState {
     std::string sourcePath;
-    std::string hostFolder;  // used unchanged as a prefix; ends in "/"
+    std::string hostFolder;  // used unchanged as a prefix; ends in a separator
     bool tillerMode = false;
     bool pioCheckMode = false;
     std::string sourceExtension;

@@ -56,6 +56,7 @@ int wmain() {
     useUtf8Console();
     corvane::removeTemporariesOnConsoleEvents();
     std::vector<std::string> args;
-    for (const std::wstring& arg : corvane::commandLineArguments(GetCommandLineW())) args.push_back(corvane::narrowed(arg));
+    for (const std::wstring& arg : corvane::commandLineArguments(GetCommandLineW()))
+        args.push_back(corvane::narrowed(arg));
     return corvane::answerOrRun(args, corvane::PathStyle::Windows, runWithPlatform);
 }

@@ -90,9 +90,10 @@ std::string dataFolderFor(Run& run) {
     const PathStyle style = files.pathStyle();
     if (files.entryInfo(run.state.hostFolder + "portable.inf").exists)
         return run.state.hostFolder + (style == PathStyle::Windows ? "DATA\\" : "DATA/");
-    if (style == PathStyle::Windows) return withTrailingSeparator(style, files.homeFolder()) + "AppData\\Local\\Halyard5\\";
+    const std::string home = withTrailingSeparator(style, files.homeFolder());
+    if (style == PathStyle::Windows) return home + "AppData\\Local\\Halyard5\\";
     std::optional<std::string> xdg = files.environment("XDG_DATA_HOME");
-    std::string base = xdg && !xdg->empty() && xdg->front() == '/' ? *xdg : withTrailingSeparator(style, files.homeFolder()) + ".local/share";
+    std::string base = xdg && !xdg->empty() && xdg->front() == '/' ? *xdg : home + ".local/share";
     return withTrailingSeparator(style, base) + "Halyard5/";
 }
 

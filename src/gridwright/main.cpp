@@ -76,7 +76,8 @@ int runGridwright(corvane::FileSystem& files, const std::vector<std::string>& ar
     if (!configuration.read) return fail("cannot read configuration " + arguments->configPath);
     corvane::gridwright::Conversion conversion = corvane::gridwright::convertConfiguration(configuration.bytes);
     if (!conversion.error.empty()) return fail(arguments->configPath + ": " + conversion.error);
-    if (files.replaceFile(arguments->programPath, conversion.program)) return fail("cannot write " + arguments->programPath);
+    if (files.replaceFile(arguments->programPath, conversion.program))
+        return fail("cannot write " + arguments->programPath);
     return 0;
 }
 

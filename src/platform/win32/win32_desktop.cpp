@@ -92,8 +92,8 @@ std::optional<KeyStroke> Win32Desktop::keyForCharacter(char32_t character) {
 void Win32Desktop::setClipboardText(const std::string& text) {
     if (!openClipboard()) return;
     EmptyClipboard();
-    if (HGLOBAL block = globalText(widened(text)); block != nullptr && SetClipboardData(CF_UNICODETEXT, block) == nullptr)
-        GlobalFree(block);
+    HGLOBAL block = globalText(widened(text));
+    if (block != nullptr && SetClipboardData(CF_UNICODETEXT, block) == nullptr) GlobalFree(block);
     CloseClipboard();
 }
 

@@ -229,7 +229,9 @@ std::optional<std::string> Win32FileSystem::replaceFile(const std::string& path,
 // Only files on a disk are read: a folder, a device (NUL, CON, COM1) or a pipe is not,
 // and opening one does not wait.
 FileContent Win32FileSystem::readFile(const std::string& path) {
-    auto failed = [](DWORD error) { return FileContent{false, {}, isMissing(error) ? std::string() : systemMessage(error)}; };
+    auto failed = [](DWORD error) {
+        return FileContent{false, {}, isMissing(error) ? std::string() : systemMessage(error)};
+    };
     const std::wstring wide = apiPath(path);
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return failed(GetLastError());
