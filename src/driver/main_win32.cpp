@@ -42,18 +42,34 @@ int runWithPlatform(const std::vector<std::string>& args) {
     return runOnce(platform, args);
 }
 
-// Binary standard streams: no "\r" is put before the "\n" of a console line. A real
-// console shows the UTF-8 of the reports as such.
-void useUtf8Console() {
+// Binary standard streams: no "\r" is put before the "\n" of a console line.
+void useBinaryStreams() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    SetConsoleOutputCP(CP_UTF8);
 }
+
+// A real console shows the UTF-8 of the reports as such while the run writes to it; the
+// console's code page belongs to the whole console, so it is given back at the end.
+class Utf8Console {
+public:
+    Utf8Console() : before_(GetConsoleOutputCP()) {
+        if (before_ != 0) SetConsoleOutputCP(CP_UTF8);
+    }
+    ~Utf8Console() {
+        if (before_ != 0) SetConsoleOutputCP(before_);
+    }
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    UINT before_;  // 0 without a console
+};
 
 }  // namespace
 
 int wmain() {
-    useUtf8Console();
+    useBinaryStreams();
+    Utf8Console console;
     corvane::removeTemporariesOnConsoleEvents();
     std::vector<std::string> args;
     for (const std::wstring& arg : corvane::commandLineArguments(GetCommandLineW()))
