@@ -58,6 +58,17 @@ TEST_F(Win32Files, WholeFilesReplaceTheOldOnesAndLeaveNoTemporary) {
     EXPECT_EQ(entries(), 2u);
 }
 
+// The replaced file keeps its attributes, as a POSIX file keeps its permission bits.
+TEST_F(Win32Files, ReplacedFileKeepsItsAttributes) {
+    std::ofstream(root / "hidden.txt") << "old";
+    const std::wstring hidden = (root / "hidden.txt").wstring();
+    ASSERT_TRUE(SetFileAttributesW(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    EXPECT_EQ(files.replaceFile(path("hidden.txt"), "new"), std::nullopt);
+    EXPECT_EQ(readBytes(root / "hidden.txt"), "new");
+    EXPECT_NE(GetFileAttributesW(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(entries(), 1u);
+}
+
 TEST_F(Win32Files, WhatCannotBeWrittenKeepsTheOldFile) {
     std::ofstream(root / "old.txt") << "old";
     fs::permissions(root / "old.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

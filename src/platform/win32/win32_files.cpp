@@ -155,11 +155,21 @@ std::optional<std::string> startTemporary(const std::string& path, Temporary& te
     return systemMessage(ERROR_FILE_EXISTS);
 }
 
-// Closes the temporary and moves it over its target; it is removed when that fails.
+// The temporary is moved over its target; a file it replaces gives it its attributes
+// (hidden, archive, not indexed), as the POSIX backend keeps a file's permission bits.
+bool putInPlace(const Temporary& temporary) {
+    const DWORD attributes = GetFileAttributesW(temporary.targetPath.c_str());
+    if (!MoveFileExW(temporary.path.c_str(), temporary.targetPath.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return false;
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temporary.targetPath.c_str(), attributes);
+    return true;
+}
+
+// Closes the temporary and puts it in place of its target; it is removed when that fails.
 std::optional<std::string> placeTemporary(Temporary& temporary) {
     const bool closed = CloseHandle(std::exchange(temporary.file, INVALID_HANDLE_VALUE)) != 0;
-    if (!closed || !MoveFileExW(temporary.path.c_str(), temporary.targetPath.c_str(),
-                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!closed || !putInPlace(temporary)) {
         std::string reason = lastError();
         discardTemporary(temporary);
         return reason;
