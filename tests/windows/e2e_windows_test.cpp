@@ -173,6 +173,38 @@ TEST(WindowsE2e, GridwrightThroughThePathOrReportedMissing) {
     EXPECT_EQ(readBytes(box.root / "z_tbl.bas").rfind("CSub tbl\r\n", 0), 0u);
 }
 
+// Six runs of one source at once: every working file and the output is one run's whole
+// file, the same as a single run writes, and no temporary is left.
+TEST(WindowsE2e, RunsAtTheSameTimeLeaveOneRunsWholeFiles) {
+    Sandbox box;
+    std::string source = "'target COM3\r\n";
+    for (int i = 0; i < 20000; ++i) source += "x = " + std::to_string(i) + " ' comment\r\n";
+    writeBytes(box.src / "prog.bas", source + "#PIOSTART\r\nbogus\r\n#PIOEND\r\n");
+    const std::vector<std::string> args{text(box.src / "prog.bas"), text(box.host) + "\\", "Tiller"};
+    ASSERT_EQ(box.runArgs(args).status, 2u);
+    const fs::path data = box.host / "DATA";
+    const std::string lineMap = readBytes(data / "lineno.txt"), errors = readBytes(data / "PasmErrors.txt"),
+                      output = box.output();
+    ASSERT_FALSE(lineMap.empty());
+
+    std::vector<StartedRun> runs;
+    for (int i = 0; i < 6; ++i) {
+        const fs::path scratch = box.root / "scratch" / std::to_string(i);
+        fs::create_directories(scratch);
+        runs.push_back(startProgram(CORVANE_BINARY, args, box.root, scratch));
+    }
+    for (StartedRun& run : runs) {
+        const RunResult result = waitFor(run);
+        EXPECT_EQ(result.status, 2u) << result.err;
+    }
+    EXPECT_EQ(readBytes(data / "lineno.txt"), lineMap);
+    EXPECT_EQ(readBytes(data / "PasmErrors.txt"), errors);
+    EXPECT_EQ(box.output(), output);
+    for (const fs::path& folder : {data, box.src})
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_FALSE(entry.path().filename().wstring().starts_with(L".corvane-")) << text(entry.path());
+}
+
 TEST(WindowsE2e, EntriesThatAreNoRegularFile) {
     Sandbox box;
     fs::create_directories(box.src / "folder.bas");

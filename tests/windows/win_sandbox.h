@@ -48,34 +48,54 @@ inline HANDLE inheritableFile(const fs::path& path, DWORD access, DWORD disposit
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs the program with the arguments (each quoted) in the folder, standard input from
-// NUL and the two outputs into files; one still running after twenty seconds is ended,
-// so that a run that never ends fails its test.
-inline RunResult runProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
-                            const fs::path& scratch) {
+// A program started with the arguments (each quoted) in the folder, standard input from
+// NUL and the two outputs into files of the scratch folder.
+struct StartedRun {
+    PROCESS_INFORMATION process{};
+    HANDLE streams[3] = {};
+    fs::path outPath, errPath;
+};
+
+inline StartedRun startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
+                               const fs::path& scratch) {
     std::wstring line = quoted(program.wstring());
     for (const std::string& arg : args) line += L" " + quoted(wide(arg));
-    const fs::path outPath = scratch / "stdout.txt", errPath = scratch / "stderr.txt";
+    StartedRun run;
+    run.outPath = scratch / "stdout.txt";
+    run.errPath = scratch / "stderr.txt";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
-    startup.hStdOutput = inheritableFile(outPath, GENERIC_WRITE, CREATE_ALWAYS);
-    startup.hStdError = inheritableFile(errPath, GENERIC_WRITE, CREATE_ALWAYS);
-    PROCESS_INFORMATION started{};
+    startup.hStdInput = run.streams[0] = inheritableFile("NUL", GENERIC_READ, OPEN_EXISTING);
+    startup.hStdOutput = run.streams[1] = inheritableFile(run.outPath, GENERIC_WRITE, CREATE_ALWAYS);
+    startup.hStdError = run.streams[2] = inheritableFile(run.errPath, GENERIC_WRITE, CREATE_ALWAYS);
+    if (!CreateProcessW(program.wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                        folder.wstring().c_str(), &startup, &run.process))
+        run.process = PROCESS_INFORMATION{};
+    return run;
+}
+
+// Waits for the run to end; one still running after twenty seconds is ended, so that a
+// run that never ends fails its test.
+inline RunResult waitFor(StartedRun& run) {
     RunResult result;
-    if (CreateProcessW(program.wstring().c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       folder.wstring().c_str(), &startup, &started)) {
-        if (WaitForSingleObject(started.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(started.hProcess, 0xDEAD);
-        WaitForSingleObject(started.hProcess, INFINITE);
-        GetExitCodeProcess(started.hProcess, &result.status);
-        CloseHandle(started.hThread);
-        CloseHandle(started.hProcess);
+    if (run.process.hProcess != nullptr) {
+        if (WaitForSingleObject(run.process.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(run.process.hProcess, 0xDEAD);
+        WaitForSingleObject(run.process.hProcess, INFINITE);
+        GetExitCodeProcess(run.process.hProcess, &result.status);
+        CloseHandle(run.process.hThread);
+        CloseHandle(run.process.hProcess);
     }
-    for (HANDLE handle : {startup.hStdInput, startup.hStdOutput, startup.hStdError}) CloseHandle(handle);
-    result.out = readBytes(outPath);
-    result.err = readBytes(errPath);
+    for (HANDLE handle : run.streams) CloseHandle(handle);
+    result.out = readBytes(run.outPath);
+    result.err = readBytes(run.errPath);
     return result;
+}
+
+inline RunResult runProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
+                            const fs::path& scratch) {
+    StartedRun run = startProgram(program, args, folder, scratch);
+    return waitFor(run);
 }
 
 class Sandbox {

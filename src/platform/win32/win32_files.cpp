@@ -34,6 +34,32 @@ std::string lastError() { return systemMessage(GetLastError()); }
 
 bool isMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
 
+// Another run that replaces the same file holds it for a moment, and Windows refuses to
+// open or replace it meanwhile (access denied, a sharing violation), where POSIX renames
+// never wait. Such a refusal is tried again for up to two seconds; a file that stays
+// refused is reported as such.
+constexpr int busyAttempts = 200;
+constexpr DWORD busyRetryMilliseconds = 10;
+
+bool isBusy(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Calls attempt until it succeeds, fails for another reason or the time is up; the last
+// error is that of the last attempt.
+template <class Attempt>
+bool unlessBusy(Attempt attempt) {
+    for (int tried = 1;; ++tried) {
+        if (attempt()) return true;
+        const DWORD error = GetLastError();
+        if (!isBusy(error) || tried == busyAttempts) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(busyRetryMilliseconds);
+    }
+}
+
 // The reasons shared with the POSIX build, in the same words.
 constexpr const char* isAFolder = "Is a directory";
 constexpr const char* notARegularFile = "Not a regular file";
@@ -159,8 +185,10 @@ std::optional<std::string> startTemporary(const std::string& path, Temporary& te
 // (hidden, archive, not indexed), as the POSIX backend keeps a file's permission bits.
 bool putInPlace(const Temporary& temporary) {
     const DWORD attributes = GetFileAttributesW(temporary.targetPath.c_str());
-    if (!MoveFileExW(temporary.path.c_str(), temporary.targetPath.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!unlessBusy([&] {
+            return MoveFileExW(temporary.path.c_str(), temporary.targetPath.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        }))
         return false;
     if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(temporary.targetPath.c_str(), attributes);
     return true;
@@ -246,9 +274,13 @@ FileContent Win32FileSystem::readFile(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return failed(GetLastError());
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return {false, {}, isAFolder};
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    HANDLE file = INVALID_HANDLE_VALUE;
+    if (!unlessBusy([&] {
+            file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            return file != INVALID_HANDLE_VALUE;
+        }))
+        return failed(GetLastError());
     if (GetFileType(file) != FILE_TYPE_DISK) {
         CloseHandle(file);
         return {false, {}, notARegularFile};
