@@ -78,6 +78,10 @@ TEST_F(Win32Files, WhatCannotBeWrittenKeepsTheOldFile) {
     fs::create_directories(root / "folder");
     EXPECT_EQ(files.createFile(path("folder")).failure, "Is a directory");
     EXPECT_NE(files.createFile(path("missing\\out.txt")).failure, "");
+    // Devices in every folder, with any extension: never written as if they were files.
+    EXPECT_EQ(files.replaceFile(path("NUL.lib"), "lost"), "Not a regular file");
+    for (const char* device : {"con", "COM1.bas", "aux.txt"})
+        EXPECT_NE(files.replaceFile(path(device), "lost"), std::nullopt) << device;
     EXPECT_EQ(entries(), 2u);
 }
 

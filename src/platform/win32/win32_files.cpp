@@ -129,8 +129,20 @@ std::wstring finalPathOf(const std::wstring& path) {
     return final.empty() ? path : final;
 }
 
+// A name that opens something other than a file on a disk: a device (NUL, CON and COM1
+// are devices in every folder and with any extension) or a pipe.
+bool namesNoDiskFile(const std::wstring& path) {
+    HANDLE entry = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (entry == INVALID_HANDLE_VALUE) return false;
+    const bool disk = GetFileType(entry) == FILE_TYPE_DISK;
+    CloseHandle(entry);
+    return !disk;
+}
+
 WriteTarget writeTargetOf(const std::string& path) {
     WriteTarget target{apiPath(path), {}};
+    if (namesNoDiskFile(target.path)) return {target.path, notARegularFile};
     DWORD attributes = GetFileAttributesW(target.path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return target;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
