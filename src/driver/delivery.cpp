@@ -97,9 +97,9 @@ std::string fromStartFolder(const Run& run, const std::string& path) {
 // The output path the program is given is also cleaned of "." and ".." components.
 void startTargetProgram(Run& run, const std::string& which) {
     const RunState& state = run.state;
+    const std::string output = cleanedPath(run.platform.files.pathStyle(), fromStartFolder(run, state.outputPath));
     std::optional<std::string> failure = run.platform.processes.startDetached(
-        fromStartFolder(run, state.targetProgram), {cleanedPath(run.platform.files.pathStyle(), fromStartFolder(run, state.outputPath))},
-        fromStartFolder(run, state.hostFolder));
+        fromStartFolder(run, state.targetProgram), {output}, fromStartFolder(run, state.hostFolder));
     if (failure) reportTargetFailure(run, which, "It could not be started: " + *failure + "\r\n");
 }
 

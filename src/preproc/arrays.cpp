@@ -57,7 +57,8 @@ void runGenerator(Run& run, const GeneratorRun& generator) {
             "The configuration " + arrays.arrayConfigPath + " cannot be written: " + *failure;
         return;
     }
-    const ProgramRun result = run.platform.processes.runAndWait(executableName(run.platform.files.pathStyle(), "Gridwright"), generator.args);
+    const std::string gridwright = executableName(run.platform.files.pathStyle(), "Gridwright");
+    const ProgramRun result = run.platform.processes.runAndWait(gridwright, generator.args);
     if (result.status != 0) arrays.failedGenerations[generated] = generatorFailure(result);
 }
 
