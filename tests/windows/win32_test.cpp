@@ -28,7 +28,11 @@ protected:
     Win32Files() {
         wchar_t temporary[MAX_PATH + 1] = {};
         GetTempPathW(MAX_PATH + 1, temporary);
-        root = fs::path(temporary) / (L"corvane-win32-" + std::to_wstring(GetCurrentProcessId()));
+        LARGE_INTEGER clock{};
+        QueryPerformanceCounter(&clock);
+        // The process number alone may come again in a later test under Wine.
+        root = fs::path(temporary) / (L"corvane-win32-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                      std::to_wstring(clock.QuadPart));
         fs::create_directories(root);
     }
     ~Win32Files() override {

@@ -117,9 +117,14 @@ public:
         SetEnvironmentVariableW(L"CORVANE_UI", L"console");
         SetEnvironmentVariableW(L"USERPROFILE", profile.wstring().c_str());
     }
+    // A stand-in that a run started may still be running, and Windows removes no program
+    // that runs: the folder is removed again until it is gone, for up to two seconds.
     ~Sandbox() {
         std::error_code ignored;
-        fs::remove_all(root, ignored);
+        for (int attempt = 0; attempt < 100 && fs::exists(root, ignored); ++attempt) {
+            fs::remove_all(root, ignored);
+            if (fs::exists(root, ignored)) Sleep(20);
+        }
     }
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;
