@@ -5,11 +5,8 @@
 // the console behind them. The arguments arrive in UTF-16 and go on in UTF-8; the
 // console gets the same bytes as on Linux, its lines ended by "\n". The command line is
 // split as the host editor writes it: quotes group, and a folder may end in "\".
-#include <fcntl.h>
-#include <io.h>
 #include <windows.h>
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -42,12 +39,6 @@ int runWithPlatform(const std::vector<std::string>& args) {
     return runOnce(platform, args);
 }
 
-// Binary standard streams: no "\r" is put before the "\n" of a console line.
-void useBinaryStreams() {
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-}
-
 // A real console shows the UTF-8 of the reports as such while the run writes to it; the
 // console's code page belongs to the whole console, so it is given back at the end.
 class Utf8Console {
@@ -68,7 +59,7 @@ private:
 }  // namespace
 
 int wmain() {
-    useBinaryStreams();
+    corvane::useBinaryStandardStreams();
     Utf8Console console;
     corvane::removeTemporariesOnConsoleEvents();
     std::vector<std::string> args;

@@ -13,9 +13,6 @@
 #include "platform/platform.h"
 
 #ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-
 #include "platform/win32/win32_files.h"
 #include "platform/win32/win32_text.h"
 #else
@@ -85,8 +82,7 @@ int runGridwright(corvane::FileSystem& files, const std::vector<std::string>& ar
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
+    corvane::useBinaryStandardStreams();
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.push_back(corvane::narrowed(argv[i]));
     corvane::Win32FileSystem files;

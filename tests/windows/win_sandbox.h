@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/texts.h"
+#include "platform/win32/win32_text.h"
 
 namespace corvane::e2e {
 
@@ -22,23 +23,8 @@ struct RunResult {
     std::string err;
 };
 
-inline std::string utf8(const std::wstring& text) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr, nullptr);
-    return bytes;
-}
-
-inline std::wstring wide(const std::string& text) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring chars(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), chars.data(), length);
-    return chars;
-}
-
 // A path as the binary is given it and writes it: UTF-8 with "\".
-inline std::string text(const fs::path& path) { return utf8(path.wstring()); }
+inline std::string text(const fs::path& path) { return narrowed(path.wstring()); }
 
 inline std::wstring quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
 
@@ -59,7 +45,7 @@ struct StartedRun {
 inline StartedRun startProgram(const fs::path& program, const std::vector<std::string>& args, const fs::path& folder,
                                const fs::path& scratch) {
     std::wstring line = quoted(program.wstring());
-    for (const std::string& arg : args) line += L" " + quoted(wide(arg));
+    for (const std::string& arg : args) line += L" " + quoted(widened(arg));
     StartedRun run;
     run.outPath = scratch / "stdout.txt";
     run.errPath = scratch / "stderr.txt";
@@ -131,7 +117,7 @@ public:
 
     // Runs corvane with SOURCE (in src\), the host folder and MODE, from the root.
     RunResult run(const std::string& sourceName, const std::string& mode) {
-        return runArgs({text(src / wide(sourceName)), text(host) + "\\", mode});
+        return runArgs({text(src / widened(sourceName)), text(host) + "\\", mode});
     }
     RunResult runArgs(const std::vector<std::string>& args) {
         return runProgram(CORVANE_BINARY, args, folder.empty() ? root : folder, root / "scratch");

@@ -1,8 +1,11 @@
 #include "platform/win32/win32_files.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -365,6 +368,11 @@ std::optional<std::string> Win32FileSystem::environment(const std::string& name)
 }
 
 void removeTemporariesOnConsoleEvents() { SetConsoleCtrlHandler(removeLiveTemporaries, TRUE); }
+
+void useBinaryStandardStreams() {
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
 
 std::string runningProgramFolder() {
     std::wstring path(32768, L'\0');

@@ -39,4 +39,8 @@ std::string runningProgramFolder();
 // being written before they end the run.
 void removeTemporariesOnConsoleEvents();
 
+// Standard output and error in binary mode: the C run-time puts no "\r" before a "\n",
+// so that a program writes the same bytes as on Linux.
+void useBinaryStandardStreams();
+
 }  // namespace corvane

@@ -33,22 +33,21 @@ std::wstring commandLine(const std::string& program, const std::vector<std::stri
     return line;
 }
 
-// An inheritable handle for the child's side: a copy of one of the run's own standard
-// handles, or the NUL device when the run has none.
-HANDLE inheritableCopy(DWORD standardHandle) {
-    HANDLE own = GetStdHandle(standardHandle), copy = nullptr;
-    if (own != nullptr && own != INVALID_HANDLE_VALUE &&
-        DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
-        return copy;
+// The NUL device, as an inheritable handle for the child's side.
+HANDLE nulDevice() {
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
                        OPEN_EXISTING, 0, nullptr);
 }
 
-HANDLE nulDevice() {
-    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
-    return CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, OPEN_EXISTING, 0,
-                       nullptr);
+// An inheritable copy of one of the run's own standard handles, or the NUL device when
+// the run has none.
+HANDLE inheritableCopy(DWORD standardHandle) {
+    HANDLE own = GetStdHandle(standardHandle), copy = nullptr;
+    if (own != nullptr && own != INVALID_HANDLE_VALUE &&
+        DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return copy;
+    return nulDevice();
 }
 
 }  // namespace

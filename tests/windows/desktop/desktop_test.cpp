@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/texts.h"
 #include "platform/win32/win32_text.h"
 
 namespace corvane::windows_desktop {
@@ -23,6 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using e2e::readBytes;
+using e2e::writeBytes;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto patience = 30s;  // the longest any one wait may take: Wine under Xvfb is slow
@@ -41,25 +44,14 @@ bool waitUntil(Ready ready, std::chrono::milliseconds limit = patience) {
     return true;
 }
 
-std::string readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
 fs::path programNamed(const wchar_t* variable) {
     const wchar_t* path = _wgetenv(variable);
     return path != nullptr ? fs::path(path) : fs::path();
 }
 
-// The arguments here are paths and words without quotes: only a last backslash, which
-// would escape the closing quote, is doubled.
-std::wstring quoted(const std::wstring& argument) {
-    return L"\"" + argument + (argument.ends_with(L'\\') ? L"\\" : L"") + L"\"";
-}
+// The arguments here are paths and words without quotes. corvane.exe takes a backslash
+// before a closing quote as it stands, and the stand-in is given none.
+std::wstring quoted(const std::wstring& argument) { return L"\"" + argument + L"\""; }
 
 // A child process with its standard output and error in files; killed when it is
 // dropped still running.
