@@ -1,6 +1,7 @@
 // The option records that directives set; one each per run, never reset.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace corvane {
@@ -26,6 +27,7 @@ struct PasmOptions {
     bool noHints = false;
     // Read .side_set N opt and a program without .wrap as the SDK's assembler does.
     bool pioasm = false;
+    std::int64_t simulationCycles = 0;  // #PIOSIM: the cycles to simulate, 0 for none
 };
 
 }  // namespace corvane

@@ -63,6 +63,13 @@ std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileS
     return std::move(created.file);
 }
 
+void writeWorkingFile(const WorkingFiles& working, FileSystem& files, const std::string& dataFolder,
+                      const std::string& name, std::string_view bytes) {
+    std::unique_ptr<AppendFile> file = createWorkingFile(working, files, dataFolder, name);
+    file->append(bytes);
+    if (std::optional<std::string> failure = closeWorkingFile(file, dataFolder + name)) reportFatal(*failure);
+}
+
 std::optional<std::string> closeWorkingFiles(WorkingFiles& working, const std::string& dataFolder) {
     std::optional<std::string> first;
     auto close = [&](std::unique_ptr<AppendFile>& file, const char* name) {

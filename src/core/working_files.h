@@ -18,6 +18,8 @@ namespace corvane {
 constexpr const char* lineMapName = "lineno.txt";
 constexpr const char* errorFileName = "PasmErrors.txt";
 constexpr const char* debugLogName = "Corvane.txt";
+constexpr const char* simTraceName = "Corvane-sim.json";
+constexpr const char* simPictureName = "Corvane-sim.svg";
 
 // PasmErrors.txt: the PIO error blocks and the check report.
 struct ErrorFile {
@@ -66,6 +68,9 @@ void clearLineMap(LineMap& lineMap);
 // file the run reads.
 std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileSystem& files,
                                               const std::string& dataFolder, const std::string& name);
+// Writes dataFolder + name whole, or ends the run, as createWorkingFile does.
+void writeWorkingFile(const WorkingFiles& working, FileSystem& files, const std::string& dataFolder,
+                      const std::string& name, std::string_view bytes);
 // Puts the open working files in place; the fatal report's text for the first one that
 // could not be written whole, if any (its old file then stays as it was).
 std::optional<std::string> closeWorkingFiles(WorkingFiles& working, const std::string& dataFolder);

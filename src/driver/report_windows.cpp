@@ -4,12 +4,14 @@
 
 #include "core/fatal.h"
 #include "core/text.h"
+#include "driver/sim_picture.h"
 #include "preproc/run.h"
 
 namespace corvane {
 namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
+constexpr int pictureGap = 4;  // between the report and the waveform below it
 
 std::string textOfLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -40,13 +42,22 @@ ReportWindow fatalWindow(const Run& run, const std::string& message) {
     lines.insert(lines.end(), {"", dashes, "Close this window and resolve the error to continue.", dashes});
     TextView view{.x = 10, .y = 10, .width = 600, .height = 700, .pointSize = 10,
                   .background = Rgb{255, 255, 0}, .wrap = true, .content = textOfLines(lines)};
-    return {WindowKind::FatalError, "Corvane Fatal Error !!! ", 620, 720, {view}, {}};
+    return {WindowKind::FatalError, "Corvane Fatal Error !!! ", 620, 720, {view}, {}, {}};
 }
 
 // The display of the window backend, else the console's.
 DisplaySize primaryDisplaySize(Platform& platform) {
     if (std::optional<DisplaySize> size = platform.ui.primaryDisplaySize()) return *size;
     return platform.console.primaryDisplaySize().value_or(DisplaySize{});
+}
+
+// The waveform takes the lower part of the report view's place.
+void addSimulationPicture(ReportWindow& window, const SimTrace& simulation) {
+    TextView& report = window.views.back();
+    const int pictureHeight = report.height / 2;
+    report.height -= pictureHeight;
+    window.picture = PictureView{report.x, report.y + report.height + pictureGap, report.width,
+                                 pictureHeight - pictureGap, simulationPicture(simulation).drawing};
 }
 
 }  // namespace
@@ -67,7 +78,7 @@ void showFatalReport(Run& run, const std::string& message, const std::string& di
 
 // The report goes into the window as it was read, behind its byte-order mark: a long
 // report is neither split into lines nor copied.
-void showPioCheckWindow(Run& run) {
+void showPioCheckWindow(Run& run, const std::optional<SimTrace>& simulation) {
     DisplaySize display = primaryDisplaySize(run.platform);
     int width = display.width < 1024 ? display.width : 1024;
     int height = display.height - 120;
@@ -78,8 +89,9 @@ void showPioCheckWindow(Run& run) {
 
     TextView view{.x = 3, .y = 25, .width = width - 8, .height = height - 30, .pointSize = 11,
                   .background = Rgb{255, 255, 207}, .wrap = false, .content = std::move(report.bytes)};
-    ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width)}, {}};
+    ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width)}, {}, {}};
     window.views.push_back(std::move(view));
+    if (simulation) addSimulationPicture(window, *simulation);
     window.diagnostics = std::exchange(run.diagnostics.text, {});
     showReport(run.platform, window);
     run.state.pioErrorCount = 0;
@@ -94,7 +106,7 @@ void showDebugLogWindow(Run& run) {
     text.append(withoutByteOrderMark(log.bytes));
     TextView view{.x = 3, .y = 10, .width = 980, .height = 760, .pointSize = 10, .background = std::nullopt,
                   .wrap = true, .content = std::move(text)};
-    ReportWindow window{WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {}, {}};
+    ReportWindow window{WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {}, {}, {}};
     window.views.push_back(std::move(view));
     showReport(run.platform, window);
 }

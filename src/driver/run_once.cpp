@@ -9,7 +9,9 @@
 #include "driver/paths.h"
 #include "driver/reading.h"
 #include "driver/report_windows.h"
+#include "driver/simulation.h"
 #include "preproc/include.h"
+#include "preproc/option_directives.h"
 #include "preproc/pio_blocks.h"
 #include "preproc/replace.h"
 #include "preproc/run.h"
@@ -79,10 +81,12 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     if (sourceFailure) reportMissingSource(run, *sourceFailure);
     readSource(run);
     reportPioReadingEnd(run);
+    reportBadSimulationLines(run);
+    const std::optional<SimTrace> simulation = simulateForCheckReport(run);
     applyReplaceRules(run);
     deliverResult(run);
     std::int64_t errorsReported = run.state.pioErrorCount;
-    if (run.state.pioErrorCount > 0 || run.state.pioCheckMode) showPioCheckWindow(run);
+    if (run.state.pioErrorCount > 0 || run.state.pioCheckMode) showPioCheckWindow(run, simulation);
     if (run.directives.debugLog) showDebugLogWindow(run);
     return errorsReported;
 }

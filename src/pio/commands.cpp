@@ -8,6 +8,7 @@
 #include "pio/directives.h"
 #include "pio/operands.h"
 #include "pio/registers.h"
+#include "pio/sim_setup.h"
 
 namespace corvane {
 namespace {
@@ -119,9 +120,11 @@ void assembleBlockLine(PioContext& context, const std::string& line) {
 }
 
 void addProgramLine(PioAssembler& assembler, std::int64_t word, std::int64_t address, const std::string& listing) {
-    assembler.summaryText += "'&h" + fixedHex(address, 2) + " &h" + fixedHex(word, 4) + " " + listing;
-    assembler.commandsText += "PIO PROGRAM LINE " + dec(assembler.pio) + ",&h" + fixedHex(address, 2) + ",&h" +
-                              fixedHex(word, 4) + "  '" + listing;
+    const std::string addressText = fixedHex(address, 2), wordText = fixedHex(word, 4);
+    assembler.summaryText += "'&h" + addressText + " &h" + wordText + " " + listing;
+    assembler.commandsText += "PIO PROGRAM LINE " + dec(assembler.pio) + ",&h" + addressText + ",&h" + wordText + "  '" +
+                              listing;
+    noteLoadedWord(assembler, addressText, wordText);
 }
 
 void keepDirectiveLine(PioAssembler& assembler, const std::string& line) {
@@ -133,6 +136,7 @@ void keepDirectiveLine(PioAssembler& assembler, const std::string& line) {
 std::string finishPioBlock(PioContext& context) {
     PioAssembler& assembler = context.assembler;
     completeCommands(context);
+    loadBlockProgram(assembler, context.errorCount > assembler.errorsAtBlockStart);
     if (context.pioCheckMode && !assembler.decodeMode) writeErrorLine(context.errorFile, assembler.commandsText);
     return joined({assembler.summaryText, "\r\n", assembler.commandsText});
 }

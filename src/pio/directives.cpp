@@ -171,6 +171,51 @@ PioLineKind setSideSet(PioContext& context, PioLine& line) {
     return result;
 }
 
+// A value of «.sim_in PIN LEVEL»; a missing one is an error.
+std::optional<std::int64_t> simInputValue(PioContext& context, PioLine& line) {
+    const ValueReading reading = takeValue({context.assembler}, line.words, NumberRule::Operand);
+    if (reading.state == ValueState::Value) return reading.value;
+    if (reading.state == ValueState::Fault) {
+        rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
+    } else {
+        rejectPioLine(context, line.source, "DIR", ".sim_in needs a GPIO and a level", "PIN LEVEL");
+    }
+    return std::nullopt;
+}
+
+// «.sim_in PIN LEVEL»: the level the outside holds the GPIO at in a simulation.
+PioLineKind setSimInput(PioContext& context, PioLine& line) {
+    const std::optional<std::int64_t> pin = simInputValue(context, line);
+    if (!pin) return PioLineKind::Done;
+    const std::optional<std::int64_t> level = simInputValue(context, line);
+    if (!level) return PioLineKind::Done;
+    if (*pin < 0 || *pin >= gpioCount) return rejectOutOfRange(context, line, ".sim_in", *pin, "0-31");
+    if (*level < 0 || *level > 1) return rejectOutOfRange(context, line, ".sim_in", *level, "0-1");
+    context.assembler.simInputLevels[*pin] = static_cast<std::uint8_t>(*level);
+    return PioLineKind::Accepted;
+}
+
+// «.sim_tx V1 V2 ...»: words the machine's side writes into its TX FIFO in a simulation.
+PioLineKind addSimTxWords(PioContext& context, PioLine& line) {
+    std::vector<std::uint32_t> words;
+    for (;;) {
+        const ValueReading reading = takeValue({context.assembler}, line.words, NumberRule::Operand);
+        if (reading.state == ValueState::Missing) break;
+        if (reading.state == ValueState::Fault) {
+            rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
+            return PioLineKind::Done;
+        }
+        words.push_back(static_cast<std::uint32_t>(reading.value));
+    }
+    if (words.empty()) {
+        rejectPioLine(context, line.source, "DIR", ".sim_tx needs a word", "V1 V2 ...");
+        return PioLineKind::Done;
+    }
+    std::vector<std::uint32_t>& queue = currentMachine(context.assembler).simTxWords;
+    queue.insert(queue.end(), words.begin(), words.end());
+    return PioLineKind::Accepted;
+}
+
 using DirectiveHandler = PioLineKind (*)(PioContext&, PioLine&);
 
 struct NamedDirective {
@@ -181,7 +226,8 @@ struct NamedDirective {
 const NamedDirective namedDirectives[] = {
     {".program", setProgramName}, {".frequency", setFrequency}, {".nostart", setNoStart},
     {".wrap_target", setWrapTarget}, {".wrap", setWrap},       {".side_set", setSideSet},
-    {".decode", decodeDirective}, {".pio_version", checkPioVersion},
+    {".decode", decodeDirective}, {".pio_version", checkPioVersion}, {".sim_in", setSimInput},
+    {".sim_tx", addSimTxWords},
 };
 
 enum class StoredValue { AsGiven, ThresholdOf32AsZero, AlwaysOne };

@@ -29,6 +29,7 @@ void startPioBlock(PioAssembler& assembler) {
     assembler.outCount = 0;
     assembler.outBase = 0;
     assembler.setCount = 5;
+    assembler.blockWords.clear();
 }
 
 void startProgramWrap(PioAssembler& assembler) {

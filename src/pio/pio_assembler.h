@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "pio/registers.h"
+
 namespace corvane {
 
 inline constexpr int pioBlockCount = 2;
@@ -34,6 +36,21 @@ struct PioLabels {
     std::unordered_map<std::int64_t, std::string> firstNameAt;     // by address
 };
 
+// A machine's PIO INIT MACHINE command as its last block gave it, which the simulation
+// starts the machine from.
+struct PioLoadedProgram {
+    std::uint32_t execctrl = 0, pinctrl = 0, shiftctrl = 0;
+    std::int64_t origin = 0, frequency = 0;
+    bool withErrors = false;  // its block had errors: its words were not loaded
+};
+
+// A PIO PROGRAM LINE command of the block being assembled.
+struct PioBlockWord {
+    int pio = 0;
+    int address = 0;
+    std::uint16_t word = 0;
+};
+
 struct PioMachine {
     // The RP2040 reset values of the three configuration registers.
     std::uint32_t execctrl = 0x0001F000;
@@ -46,6 +63,8 @@ struct PioMachine {
     bool noStart = false;
     PioLabels labels;  // recorded by pass 1
     std::unordered_map<std::string, std::int32_t> labelsReached;  // where the second reading met each name first
+    std::optional<PioLoadedProgram> loaded;
+    std::vector<std::uint32_t> simTxWords;  // by .sim_tx lines, in order
 };
 
 // A .define: its name and expression in lower case, read where the name is used. A
@@ -94,6 +113,14 @@ struct PioAssembler {
     bool decodeMode = false;
     bool decodeHeaderWritten = false;
     std::int64_t decodeAddress = 0;
+
+    // What the simulation runs: the words the blocks without errors loaded, per PIO block
+    // and address; the words of the block being assembled, loaded at its end; and the
+    // levels that .sim_in lines hold the GPIOs at.
+    std::uint16_t loadedWords[pioBlockCount][instructionMemorySize] = {};
+    std::vector<PioBlockWord> blockWords;
+    std::int64_t errorsAtBlockStart = 0;  // the PIO errors reported before the block
+    std::uint8_t simInputLevels[gpioCount] = {};
 
     // The generated text of the block being assembled.
     std::string summaryText;

@@ -1,10 +1,13 @@
-// The fields of the three configuration register images, EXECCTRL, PINCTRL and
-// SHIFTCTRL, as the RP2040 lays them out.
+// The RP2040's PIO: its sizes, and the fields of the three configuration register
+// images, EXECCTRL, PINCTRL and SHIFTCTRL, as it lays them out.
 #pragma once
 
 #include <cstdint>
 
 namespace corvane {
+
+inline constexpr int gpioCount = 32;
+inline constexpr int instructionMemorySize = 32;  // words of a PIO block
 
 struct RegisterField {
     int lowBit;

@@ -121,6 +121,37 @@ struct TextView {
     std::string content;
 };
 
+// A picture in pixels from its top left corner: filled boxes, then lines, then texts,
+// each drawn in that order.
+struct Drawing {
+    struct Box {
+        int x = 0, y = 0, width = 0, height = 0;
+        Rgb fill;
+    };
+    struct Line {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        Rgb colour{0, 0, 0};
+    };
+    // A text in the fixed-width font, its baseline at y.
+    struct Label {
+        int x = 0, y = 0;
+        std::string text;  // UTF-8
+        int pixelSize = 12;
+        Rgb colour{0, 0, 0};
+    };
+    int width = 0, height = 0;
+    Rgb background;
+    std::vector<Box> boxes;
+    std::vector<Line> lines;
+    std::vector<Label> labels;
+};
+
+// A drawing shown in a window's area, scrolled both ways when it is larger than the area.
+struct PictureView {
+    int x = 0, y = 0, width = 0, height = 0;
+    Drawing drawing;
+};
+
 enum class WindowKind { FatalError, PioCheck, DebugLog };
 
 // A read-only report window: a title, an inner size, centred on the primary display.
@@ -132,6 +163,7 @@ struct ReportWindow {
     // The errors the report concerns as compilers give them, "FILE:LINE: error: MESSAGE"
     // lines each ended by "\n", for editors: only the console shows them.
     std::string diagnostics;
+    std::optional<PictureView> picture;  // below the views; the console leaves it out
 };
 
 struct DisplaySize {

@@ -1,10 +1,13 @@
 #include "preproc/option_directives.h"
 
 #include <climits>
+#include <optional>
 
 #include "preproc/run.h"
 #include "core/working_files.h"
 #include "core/text.h"
+#include "pio/errors.h"
+#include "pio/sim.h"
 
 namespace corvane {
 namespace {
@@ -46,7 +49,38 @@ void handlePasmConfig(Run& run) {
     run.lineText.clear();
 }
 
+// The CYCLES word of «#PIOSIM CYCLES»: decimal digits, 1 to 100,000; none gives 100.
+std::optional<std::int64_t> simulationCyclesOf(const std::string& word) {
+    if (word.empty()) return defaultSimCycles;
+    constexpr std::size_t mostDigits = 6;
+    if (word.size() > mostDigits || word.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    const std::int64_t cycles = std::stoll(word);
+    if (cycles < fewestSimCycles || cycles > mostSimCycles) return std::nullopt;
+    return cycles;
+}
+
+// #PIOSIM asks for a simulation in the check report. A value out of range is reported
+// once the source has been read, since only then is it known which reading is the last.
+void handlePioSim(Run& run) {
+    if (!beginsWith(run.lineText, "#PIOSIM")) return;
+    if (std::optional<std::int64_t> cycles = simulationCyclesOf(wordOf(normalizeSpaces(run.lineText), 2))) {
+        run.pasm.simulationCycles = *cycles;
+    } else if (!run.reading.inSecondPass) {
+        run.badSimulationLines[run.reading.lineNumber] = run.lineText;
+    }
+    commentOutLine(run);
+}
+
 }  // namespace
+
+void reportBadSimulationLines(Run& run) {
+    PioContext context = pioContext(run);
+    for (const auto& [line, text] : run.badSimulationLines) {
+        PioContext atLine = onLine(context, line);
+        rejectPioLine(atLine, text, "DIR", "#PIOSIM Invalid Value " + wordOf(normalizeSpaces(text), 2),
+                      std::to_string(fewestSimCycles) + "-" + std::to_string(mostSimCycles));
+    }
+}
 
 void commentOutLine(Run& run) { run.lineText = "'" + std::string(withoutLeadingSpaces(run.lineText)) + "\r\n"; }
 
@@ -71,6 +105,7 @@ void applyOptionDirectives(Run& run) {
     setFlagDirective(run, "#PASSINCLUDES", run.directives.passIncludes);
     setFlagDirective(run, "#NOLIBRARY", run.directives.noLibrary);
     handlePasmConfig(run);
+    handlePioSim(run);
 }
 
 }  // namespace corvane

@@ -1,5 +1,5 @@
 // The directives that only set options: #ENDCODE, #DEBUG, #WINDELAY, #KEEPCOMMENTS,
-// #PASSINCLUDES, #NOLIBRARY and #PASMCFG.
+// #PASSINCLUDES, #NOLIBRARY, #PASMCFG and #PIOSIM.
 #pragma once
 
 #include <string_view>
@@ -16,9 +16,12 @@ int windowDelayValue(std::string_view word);
 // The usual rewrite of a directive line: a comment with its own empty line after it.
 void commentOutLine(Run& run);
 
+// The PIO error of each #PIOSIM line whose value is not 1 to 100,000, after the reading.
+void reportBadSimulationLines(Run& run);
+
 // #ENDCODE: true when the line ends the reading (it takes no further test).
 bool takeEndCode(Run& run);
-// Steps for #DEBUG to #PASMCFG, each rewriting its own line.
+// Steps for #DEBUG to #PIOSIM, each rewriting its own line.
 void applyOptionDirectives(Run& run);
 
 }  // namespace corvane

@@ -60,6 +60,7 @@ void handlePioBlockLine(Run& run) {
             rejectPioLine(context, run.lineText, "GEN", unclosedBlock, assembler.pioProgramName);
         }
         openPioBlock(assembler, run.reading.inSecondPass, run.reading.lineNumber);
+        assembler.errorsAtBlockStart = run.state.pioErrorCount;
         run.lineText.clear();
     }
     if (beginsWith(run.lineText, "#PIOEND") && !assembler.inBlock) rejectStrayPioEnd(run);

@@ -4,6 +4,8 @@
 // global state.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "core/diagnostics.h"
@@ -37,6 +39,8 @@ struct Run {
     LibraryState library;
     WorkingFiles files;
     Diagnostics diagnostics;  // of the errors so far, for the console
+
+    std::map<std::int64_t, std::string> badSimulationLines;  // #PIOSIM lines with a bad value, by line
 
     std::string lineText;  // the working text of the line being processed
 };

@@ -1,0 +1,640 @@
+#include "pio/sim.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "pio/registers.h"
+
+namespace corvane {
+namespace {
+
+constexpr int sideAndDelayBits = 5;
+constexpr int fifoDepth = 4;
+constexpr int irqFlagCount = 8;
+constexpr std::uint32_t allOnes = 0xFFFFFFFF;
+
+enum Opcode { Jmp, Wait, In, Out, PushPull, Mov, Irq, Set };
+
+// The destinations and sources of the instruction fields, as the hardware numbers them.
+enum OutDestination { OutPins, OutX, OutY, OutNull, OutPindirs, OutPc, OutIsr, OutExec };
+enum MovDestination { MovPins, MovX, MovY, MovReserved, MovExec, MovPc, MovIsr, MovOsr };
+enum Source { SourcePins, SourceX, SourceY, SourceNull, SourceReserved, SourceStatus, SourceIsr, SourceOsr };
+enum WaitSource { WaitGpio, WaitPin, WaitIrq };
+
+std::uint32_t bit(int n) { return std::uint32_t{1} << n; }
+std::uint32_t lowBits(int count) { return count >= 32 ? allOnes : bit(count) - 1; }
+int field(std::uint16_t instruction, int low, int width) { return (instruction >> low) & ((1 << width) - 1); }
+// A bit count of 0 in IN and OUT means 32.
+int bitCount(std::uint16_t instruction) {
+    const int count = field(instruction, 0, 5);
+    return count == 0 ? 32 : count;
+}
+int wrapped(int gpio) { return gpio & (gpioCount - 1); }
+
+// The pins a write reaches, and the levels (or directions) it gives them.
+struct PinWrite {
+    std::uint32_t mask = 0;
+    std::uint32_t bits = 0;
+};
+
+void writeMapped(PinWrite& write, int base, int count, std::uint32_t data) {
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t pin = bit(wrapped(base + i));
+        write.mask |= pin;
+        write.bits = (data >> i) & 1 ? write.bits | pin : write.bits & ~pin;
+    }
+}
+
+std::uint32_t applied(std::uint32_t levels, const PinWrite& write) {
+    return (levels & ~write.mask) | (write.bits & write.mask);
+}
+
+// The pins as one cycle starts: what inputs see, and the IRQ flags.
+struct BlockView {
+    std::uint32_t inputs = 0;
+    std::uint8_t irq = 0;
+};
+
+// What one machine does to the shared state in a cycle, applied once every machine has
+// stepped: within a cycle no machine sees another's writes.
+struct CycleEffects {
+    PinWrite levels, directions;          // by OUT, SET and MOV
+    PinWrite sideLevels, sideDirections;  // by side-set, which wins on a pin both write
+    std::uint8_t irqSet = 0, irqClear = 0;
+};
+
+// The configuration the three register images give.
+struct MachineConfig {
+    int sideSetCount = 0;  // with the enable bit
+    bool sideEnable = false, sideDirections = false;
+    int jmpPin = 0, outEnableBit = 0;
+    bool inlineOutEnable = false, outSticky = false;
+    int wrapTop = 31, wrapBottom = 0;
+    bool statusOfRx = false;
+    int statusLevel = 0;
+    int setCount = 0, setBase = 0, outCount = 0, outBase = 0, inBase = 0, sideSetBase = 0;
+    int pushThreshold = 32, pullThreshold = 32;
+    bool outRight = true, inRight = true, autopull = false, autopush = false;
+    int txDepth = fifoDepth, rxDepth = fifoDepth;
+};
+
+int threshold(std::uint32_t shiftctrl, RegisterField thresholdField) {
+    const int value = static_cast<int>(fieldValue(shiftctrl, thresholdField));
+    return value == 0 ? 32 : value;
+}
+
+MachineConfig configOf(const SimMachineSetup& setup) {
+    auto exec = [&](RegisterField f) { return static_cast<int>(fieldValue(setup.execctrl, f)); };
+    auto pins = [&](RegisterField f) { return static_cast<int>(fieldValue(setup.pinctrl, f)); };
+    auto shift = [&](RegisterField f) { return fieldValue(setup.shiftctrl, f) != 0; };
+    MachineConfig config;
+    config.sideSetCount = std::min(pins(pinctrl::sideSetCount), sideAndDelayBits);
+    config.sideEnable = exec(execctrl::sideEnable) && config.sideSetCount > 0;
+    config.sideDirections = exec(execctrl::sideDirection);
+    config.jmpPin = exec(execctrl::jmpPin);
+    config.outEnableBit = exec(execctrl::outEnableSelect);
+    config.inlineOutEnable = exec(execctrl::inlineOutEnable);
+    config.outSticky = exec(execctrl::outSticky);
+    config.wrapTop = exec(execctrl::wrapTop);
+    config.wrapBottom = exec(execctrl::wrapBottom);
+    config.statusOfRx = exec(execctrl::statusSelect);
+    config.statusLevel = exec(execctrl::statusLevel);
+    config.setCount = pins(pinctrl::setCount);
+    config.setBase = pins(pinctrl::setBase);
+    config.outCount = pins(pinctrl::outCount);
+    config.outBase = pins(pinctrl::outBase);
+    config.inBase = pins(pinctrl::inBase);
+    config.sideSetBase = pins(pinctrl::sideSetBase);
+    config.pushThreshold = threshold(setup.shiftctrl, shiftctrl::pushThreshold);
+    config.pullThreshold = threshold(setup.shiftctrl, shiftctrl::pullThreshold);
+    config.outRight = shift(shiftctrl::outShiftDirection);
+    config.inRight = shift(shiftctrl::inShiftDirection);
+    config.autopull = shift(shiftctrl::autopull);
+    config.autopush = shift(shiftctrl::autopush);
+    // A joined FIFO takes the other direction's four entries.
+    const int joinTx = shift(shiftctrl::fjoinTx) ? fifoDepth : 0;
+    const int joinRx = shift(shiftctrl::fjoinRx) ? fifoDepth : 0;
+    config.txDepth = fifoDepth + joinTx - joinRx;
+    config.rxDepth = fifoDepth + joinRx - joinTx;
+    return config;
+}
+
+// A FIFO of at most eight words.
+struct Fifo {
+    std::uint32_t words[2 * fifoDepth] = {};
+    int head = 0, level = 0;
+    void push(std::uint32_t word) { words[(head + level++) % (2 * fifoDepth)] = word; }
+    std::uint32_t pop() {
+        const std::uint32_t word = words[head];
+        head = (head + 1) % (2 * fifoDepth);
+        --level;
+        return word;
+    }
+};
+
+struct Machine {
+    const SimMachineSetup* setup = nullptr;
+    MachineConfig config;
+    SimRegisters r;
+    Fifo tx;
+    std::size_t nextTxWord = 0;
+
+    // The instruction in hand, from memory or from an OUT or MOV EXEC.
+    bool busy = false;
+    bool issued = false;  // its first cycle is past: its side-set is applied
+    bool irqRaised = false;  // an IRQ WAIT has set its flag and waits for it to clear
+    std::uint16_t instruction = 0;
+    int owner = 0;  // the address the trace gives its cycles
+    bool fromExec = false;
+    std::optional<std::uint16_t> execNext;
+    int execOwner = 0;
+    int delayLeft = 0;
+
+    PinWrite stickyLevels, stickyDirections;  // the latest OUT or SET write, with OUT_STICKY
+    std::uint32_t drivenPins = 0, readPins = 0;
+    bool readsAllPins = false;  // a MOV from PINS
+
+    SimMachineTrace trace;
+};
+
+// How an instruction's cycle ended.
+enum class Outcome { Completed, Stalled };
+
+struct Step {
+    Machine& m;
+    const BlockView& view;
+    CycleEffects& effects;
+    bool jumped = false;
+    bool ignoresDelay = false;  // OUT and MOV EXEC: the executed instruction has its own
+    bool wroteLevels = false, wroteDirections = false;  // by OUT, SET or MOV
+
+    bool pinLevel(int gpio) {
+        m.readPins |= bit(wrapped(gpio));
+        return (view.inputs >> wrapped(gpio)) & 1;
+    }
+
+    std::uint32_t mappedInputs(int count) {
+        for (int i = 0; i < count; ++i) m.readPins |= bit(wrapped(m.config.inBase + i));
+        return std::rotr(view.inputs, m.config.inBase);
+    }
+
+    void jumpTo(int address) {
+        m.r.pc = address & (instructionMemorySize - 1);
+        jumped = true;
+    }
+
+    void writePins(bool directions, int base, int count, std::uint32_t data) {
+        writeMapped(directions ? effects.directions : effects.levels, base, count, data);
+        (directions ? wroteDirections : wroteLevels) = true;
+    }
+
+    // INLINE_OUT_EN: a bit of the OUT data enables the write; a write it holds back also
+    // ends the sticky one.
+    void outToPins(bool directions, std::uint32_t data) {
+        if (m.config.inlineOutEnable && !((data >> m.config.outEnableBit) & 1)) {
+            (directions ? wroteDirections : wroteLevels) = true;
+            return;
+        }
+        writePins(directions, m.config.outBase, m.config.outCount, data);
+    }
+
+    std::uint32_t sourceValue(int source) {
+        switch (source) {
+            case SourcePins:
+                m.readsAllPins = true;
+                return mappedInputs(0);
+            case SourceX: return m.r.x;
+            case SourceY: return m.r.y;
+            case SourceStatus: {
+                const int level = m.config.statusOfRx ? 0 : m.tx.level;  // the RX FIFO is read at once
+                return level < m.config.statusLevel ? allOnes : 0;
+            }
+            case SourceIsr: return m.r.isr;
+            case SourceOsr: return m.r.osr;
+            default: return 0;
+        }
+    }
+
+    bool txEmpty() const { return m.tx.level == 0; }
+    bool rxFull() const { return m.config.rxDepth == 0; }
+
+    // The RX FIFO's reader takes each word in the cycle it arrives.
+    void pushToRx(std::uint32_t word, std::int64_t cycle) { m.trace.rx.push_back({cycle, word}); }
+
+    void refillOsr() {
+        m.r.osr = m.tx.pop();
+        m.r.osrCount = 0;
+    }
+
+    // Autopull between OUTs, at the end of any other cycle, when a word is there.
+    void backgroundAutopull() {
+        if (m.config.autopull && m.r.osrCount >= m.config.pullThreshold && !txEmpty()) refillOsr();
+    }
+
+    Outcome jmp(std::uint16_t i) {
+        bool taken = false;
+        switch (field(i, 5, 3)) {
+            case 0: taken = true; break;
+            case 1: taken = m.r.x == 0; break;
+            case 2: taken = m.r.x-- != 0; break;
+            case 3: taken = m.r.y == 0; break;
+            case 4: taken = m.r.y-- != 0; break;
+            case 5: taken = m.r.x != m.r.y; break;
+            case 6: taken = pinLevel(m.config.jmpPin); break;
+            case 7: taken = m.r.osrCount < m.config.pullThreshold; break;
+        }
+        if (taken) jumpTo(field(i, 0, 5));
+        return Outcome::Completed;
+    }
+
+    Outcome wait(std::uint16_t i) {
+        const bool polarity = field(i, 7, 1);
+        const int index = field(i, 0, 5);
+        switch (field(i, 5, 2)) {
+            case WaitGpio: return pinLevel(index) == polarity ? Outcome::Completed : Outcome::Stalled;
+            case WaitPin: return pinLevel(m.config.inBase + index) == polarity ? Outcome::Completed : Outcome::Stalled;
+            case WaitIrq: {
+                const int flag = irqFlag(index);
+                if (((view.irq >> flag) & 1) != polarity) return Outcome::Stalled;
+                if (polarity) effects.irqClear |= static_cast<std::uint8_t>(bit(flag));
+                return Outcome::Completed;
+            }
+            default: return Outcome::Completed;
+        }
+    }
+
+    // IRQ numbers with the relative bit add the machine's number to their two low bits.
+    int irqFlag(int index) const {
+        if (index & 0x10) return (index & 4) | ((index + m.setup->sm) & 3);
+        return index & (irqFlagCount - 1);
+    }
+
+    Outcome in(std::uint16_t i, std::int64_t cycle) {
+        const int count = bitCount(i);
+        const int source = field(i, 5, 3);
+        const int filled = std::min(32, m.r.isrCount + count);
+        if (m.config.autopush && filled >= m.config.pushThreshold && rxFull()) return Outcome::Stalled;
+        const std::uint32_t data = (source == SourcePins ? mappedInputs(count) : sourceValue(source)) & lowBits(count);
+        if (count == 32) {
+            m.r.isr = data;
+        } else if (m.config.inRight) {
+            m.r.isr = (m.r.isr >> count) | (data << (32 - count));
+        } else {
+            m.r.isr = (m.r.isr << count) | data;
+        }
+        m.r.isrCount = filled;
+        if (m.config.autopush && m.r.isrCount >= m.config.pushThreshold) {
+            pushToRx(m.r.isr, cycle);
+            m.r.isr = 0;
+            m.r.isrCount = 0;
+        }
+        return Outcome::Completed;
+    }
+
+    std::uint32_t shiftOut(int count) {
+        std::uint32_t data = 0;
+        if (count == 32) {
+            data = m.r.osr;
+            m.r.osr = 0;
+        } else if (m.config.outRight) {
+            data = m.r.osr & lowBits(count);
+            m.r.osr >>= count;
+        } else {
+            data = m.r.osr >> (32 - count);
+            m.r.osr <<= count;
+        }
+        m.r.osrCount = std::min(32, m.r.osrCount + count);
+        return data;
+    }
+
+    // An empty OSR is refilled in a cycle of its own: the OUT waits for it.
+    Outcome out(std::uint16_t i) {
+        if (m.config.autopull && m.r.osrCount >= m.config.pullThreshold) {
+            if (!txEmpty()) refillOsr();
+            return Outcome::Stalled;
+        }
+        const int count = bitCount(i);
+        const std::uint32_t data = shiftOut(count);
+        switch (field(i, 5, 3)) {
+            case OutPins: outToPins(false, data); break;
+            case OutX: m.r.x = data; break;
+            case OutY: m.r.y = data; break;
+            case OutPindirs: outToPins(true, data); break;
+            case OutPc: jumpTo(static_cast<int>(data)); break;
+            case OutIsr:
+                m.r.isr = data;
+                m.r.isrCount = count;
+                break;
+            case OutExec: execute(static_cast<std::uint16_t>(data)); break;
+            default: break;
+        }
+        // The last bits can go out while the OSR refills.
+        if (m.config.autopull && m.r.osrCount >= m.config.pullThreshold && !txEmpty()) refillOsr();
+        return Outcome::Completed;
+    }
+
+    void execute(std::uint16_t instruction) {
+        m.execNext = instruction;
+        m.execOwner = m.owner;
+        ignoresDelay = true;
+    }
+
+    Outcome push(std::uint16_t i, std::int64_t cycle) {
+        const bool ifFull = field(i, 6, 1), block = field(i, 5, 1);
+        if (ifFull && m.r.isrCount < m.config.pushThreshold) return Outcome::Completed;
+        if (rxFull() && block) return Outcome::Stalled;
+        if (!rxFull()) pushToRx(m.r.isr, cycle);
+        m.r.isr = 0;
+        m.r.isrCount = 0;
+        return Outcome::Completed;
+    }
+
+    // With autopull a PULL is a barrier only: it does nothing while the OSR holds data.
+    Outcome pull(std::uint16_t i) {
+        const bool ifEmpty = field(i, 6, 1), block = field(i, 5, 1);
+        const bool holdsData = m.r.osrCount < m.config.pullThreshold;
+        if ((ifEmpty || m.config.autopull) && holdsData) return Outcome::Completed;
+        if (!txEmpty()) {
+            refillOsr();
+        } else if (block) {
+            return Outcome::Stalled;
+        } else {
+            m.r.osr = m.r.x;
+            m.r.osrCount = 0;
+        }
+        return Outcome::Completed;
+    }
+
+    Outcome mov(std::uint16_t i) {
+        std::uint32_t value = sourceValue(field(i, 0, 3));
+        const int operation = field(i, 3, 2);
+        if (operation == 1) value = ~value;
+        if (operation == 2) value = bitReversed(value);
+        switch (field(i, 5, 3)) {
+            case MovPins: writePins(false, m.config.outBase, m.config.outCount, value); break;
+            case MovX: m.r.x = value; break;
+            case MovY: m.r.y = value; break;
+            case MovExec: execute(static_cast<std::uint16_t>(value)); break;
+            case MovPc: jumpTo(static_cast<int>(value)); break;
+            case MovIsr:
+                m.r.isr = value;
+                m.r.isrCount = 0;
+                break;
+            case MovOsr:
+                m.r.osr = value;
+                m.r.osrCount = 0;
+                break;
+            default: break;
+        }
+        return Outcome::Completed;
+    }
+
+    static std::uint32_t bitReversed(std::uint32_t value) {
+        std::uint32_t reversed = 0;
+        for (int n = 0; n < 32; ++n) reversed |= ((value >> n) & 1) << (31 - n);
+        return reversed;
+    }
+
+    // IRQ WAIT raises its flag in its first cycle and completes once the flag is clear.
+    Outcome irq(std::uint16_t i) {
+        const std::uint8_t flag = static_cast<std::uint8_t>(bit(irqFlag(field(i, 0, 5))));
+        if (field(i, 6, 1)) {
+            effects.irqClear |= flag;
+            return Outcome::Completed;
+        }
+        if (!field(i, 5, 1)) {
+            effects.irqSet |= flag;
+            return Outcome::Completed;
+        }
+        if (!m.irqRaised) {
+            effects.irqSet |= flag;
+            m.irqRaised = true;
+            return Outcome::Stalled;
+        }
+        return view.irq & flag ? Outcome::Stalled : Outcome::Completed;
+    }
+
+    Outcome set(std::uint16_t i) {
+        const std::uint32_t data = static_cast<std::uint32_t>(field(i, 0, 5));
+        switch (field(i, 5, 3)) {
+            case 0: writePins(false, m.config.setBase, m.config.setCount, data); break;
+            case 1: m.r.x = data; break;
+            case 2: m.r.y = data; break;
+            case 4: writePins(true, m.config.setBase, m.config.setCount, data); break;
+            default: break;
+        }
+        return Outcome::Completed;
+    }
+
+    Outcome run(std::uint16_t i, std::int64_t cycle) {
+        switch (field(i, 13, 3)) {
+            case Jmp: return jmp(i);
+            case Wait: return wait(i);
+            case In: return in(i, cycle);
+            case Out: return out(i);
+            case PushPull: return field(i, 7, 1) ? pull(i) : push(i, cycle);
+            case Mov: return mov(i);
+            case Irq: return irq(i);
+            default: return set(i);
+        }
+    }
+};
+
+int delayBits(const MachineConfig& config) { return sideAndDelayBits - config.sideSetCount; }
+int delayOf(const MachineConfig& config, std::uint16_t instruction) {
+    return field(instruction, 8, sideAndDelayBits) & static_cast<int>(lowBits(delayBits(config)));
+}
+
+// Side-set acts in the instruction's first cycle, stalled or not.
+void applySideSet(Machine& m, CycleEffects& effects) {
+    const MachineConfig& config = m.config;
+    if (config.sideSetCount == 0) return;
+    const int side = field(m.instruction, 8, sideAndDelayBits) >> delayBits(config);
+    int dataBits = config.sideSetCount;
+    if (config.sideEnable) {
+        if (!((side >> (dataBits - 1)) & 1)) return;
+        --dataBits;
+    }
+    writeMapped(config.sideDirections ? effects.sideDirections : effects.sideLevels, config.sideSetBase, dataBits,
+                static_cast<std::uint32_t>(side));
+}
+
+void fetch(Machine& m, const std::array<std::uint16_t, instructionMemorySize>& memory) {
+    m.busy = true;
+    m.issued = false;
+    m.irqRaised = false;
+    m.fromExec = m.execNext.has_value();
+    if (m.fromExec) {
+        m.instruction = *m.execNext;
+        m.owner = m.execOwner;
+        m.execNext.reset();
+    } else {
+        m.instruction = memory[static_cast<std::size_t>(m.r.pc)];
+        m.owner = m.r.pc;
+    }
+}
+
+// A completed instruction from memory moves on, wrapping at the wrap top, unless it
+// jumped; an executed one leaves the PC alone.
+void advance(Machine& m, bool jumped) {
+    if (jumped || m.fromExec) return;
+    m.r.pc = m.r.pc == m.config.wrapTop ? m.config.wrapBottom : (m.r.pc + 1) % instructionMemorySize;
+}
+
+void record(Machine& m, char state) {
+    m.trace.pc.push_back(static_cast<std::uint8_t>(m.owner));
+    m.trace.state.push_back(state);
+}
+
+// OUT_STICKY: a cycle without a write of its own asserts the latest one again; a write
+// that INLINE_OUT_EN holds back ends it.
+void keepStickyWrite(bool sticky, bool wrote, PinWrite& latest, PinWrite& write) {
+    if (!sticky) return;
+    if (wrote) {
+        latest = write;
+    } else {
+        write = latest;
+    }
+}
+
+void keepStickyWrites(Machine& m, CycleEffects& effects, const Step& step) {
+    keepStickyWrite(m.config.outSticky, step.wroteLevels, m.stickyLevels, effects.levels);
+    keepStickyWrite(m.config.outSticky, step.wroteDirections, m.stickyDirections, effects.directions);
+}
+
+void stepMachine(Machine& m, const BlockView& view, CycleEffects& effects,
+                 const std::array<std::uint16_t, instructionMemorySize>& memory, std::int64_t cycle) {
+    Step step{m, view, effects};
+    if (m.delayLeft > 0) {
+        --m.delayLeft;
+        record(m, 'd');
+        step.backgroundAutopull();
+        keepStickyWrites(m, effects, step);
+        return;
+    }
+    if (!m.busy) fetch(m, memory);
+    if (!m.issued) {
+        applySideSet(m, effects);
+        m.issued = true;
+    }
+    const std::uint16_t instruction = m.instruction;
+    const bool isOut = field(instruction, 13, 3) == Out;
+    const Outcome outcome = step.run(instruction, cycle);
+    if (outcome == Outcome::Stalled) {
+        record(m, 's');
+    } else {
+        record(m, 'e');
+        m.busy = false;
+        advance(m, step.jumped);
+        m.delayLeft = step.ignoresDelay ? 0 : delayOf(m.config, instruction);
+    }
+    if (!isOut) step.backgroundAutopull();
+    keepStickyWrites(m, effects, step);
+}
+
+Machine startMachine(const SimMachineSetup& setup) {
+    Machine m;
+    m.setup = &setup;
+    m.config = configOf(setup);
+    m.r.pc = setup.origin & (instructionMemorySize - 1);
+    m.owner = m.r.pc;
+    m.trace.sm = setup.sm;
+    m.trace.frequency = setup.frequency;
+    return m;
+}
+
+// The system side writes the next words whenever the TX FIFO has room.
+void topUpTx(Machine& m) {
+    const std::vector<std::uint32_t>& words = m.setup->txWords;
+    while (m.tx.level < m.config.txDepth && m.nextTxWord < words.size()) m.tx.push(words[m.nextTxWord++]);
+}
+
+std::uint32_t drivenBy(const CycleEffects& effects) {
+    return effects.levels.mask | effects.directions.mask | effects.sideLevels.mask | effects.sideDirections.mask;
+}
+
+// The levels and directions of the block's GPIOs at the end of each cycle.
+struct PinHistory {
+    std::vector<std::uint32_t> levels, directions;
+};
+
+std::string waveOf(const PinHistory& history, int gpio) {
+    std::string wave(history.levels.size(), 'z');
+    for (std::size_t t = 0; t < wave.size(); ++t)
+        if ((history.directions[t] >> gpio) & 1) wave[t] = (history.levels[t] >> gpio) & 1 ? '1' : '0';
+    return wave;
+}
+
+std::vector<SimWave> wavesOf(const Machine& m, const PinHistory& history, std::uint32_t blockDriven,
+                             std::uint32_t inputsHigh) {
+    std::uint32_t read = m.readPins;
+    if (m.readsAllPins) read |= blockDriven | inputsHigh;
+    std::vector<SimWave> waves;
+    for (int gpio = 0; gpio < gpioCount; ++gpio) {
+        const bool driven = (m.drivenPins >> gpio) & 1;
+        if (driven || ((read >> gpio) & 1)) waves.push_back({gpio, waveOf(history, gpio), driven});
+    }
+    return waves;
+}
+
+std::uint32_t inputsHighOf(const SimSetup& setup) {
+    std::uint32_t high = 0;
+    for (int gpio = 0; gpio < gpioCount; ++gpio)
+        if (setup.inputLevels[static_cast<std::size_t>(gpio)]) high |= bit(gpio);
+    return high;
+}
+
+void simulateBlock(const SimSetup& setup, const SimBlockSetup& block, SimTrace& trace) {
+    std::vector<Machine> machines;
+    machines.reserve(block.machines.size());
+    for (const SimMachineSetup& machine : block.machines) machines.push_back(startMachine(machine));
+    const std::uint32_t outside = inputsHighOf(setup);
+    std::uint32_t levels = 0, directions = 0;
+    std::uint8_t irq = 0;
+    PinHistory history;
+    history.levels.reserve(static_cast<std::size_t>(setup.cycles));
+    history.directions.reserve(static_cast<std::size_t>(setup.cycles));
+    for (Machine& m : machines) {
+        m.trace.pc.reserve(static_cast<std::size_t>(setup.cycles));
+        m.trace.state.reserve(static_cast<std::size_t>(setup.cycles));
+    }
+    std::uint32_t blockDriven = 0;
+    for (std::int64_t cycle = 0; cycle < setup.cycles; ++cycle) {
+        // Inputs see a driven pin's own level, the outside level elsewhere.
+        const BlockView view{(directions & levels) | (~directions & outside), irq};
+        std::uint8_t irqSet = 0, irqClear = 0;
+        // In machine order, so that a higher-numbered machine wins on a pin both write.
+        for (Machine& m : machines) {
+            topUpTx(m);
+            CycleEffects effects;
+            stepMachine(m, view, effects, block.memory, cycle);
+            levels = applied(applied(levels, effects.levels), effects.sideLevels);
+            directions = applied(applied(directions, effects.directions), effects.sideDirections);
+            m.drivenPins |= drivenBy(effects);
+            irqSet |= effects.irqSet;
+            irqClear |= effects.irqClear;
+        }
+        irq = static_cast<std::uint8_t>((irq & ~irqClear) | irqSet);
+        history.levels.push_back(levels);
+        history.directions.push_back(directions);
+    }
+    for (const Machine& m : machines) blockDriven |= m.drivenPins;
+    for (Machine& m : machines) {
+        m.trace.pio = block.pio;
+        m.trace.waves = wavesOf(m, history, blockDriven, outside);
+        m.trace.final = m.r;
+        trace.machines.push_back(std::move(m.trace));
+    }
+}
+
+}  // namespace
+
+SimTrace simulate(const SimSetup& setup) {
+    SimTrace trace;
+    trace.cycles = setup.cycles;
+    trace.inputLevels = setup.inputLevels;
+    for (const SimBlockSetup& block : setup.blocks) simulateBlock(setup, block, trace);
+    return trace;
+}
+
+}  // namespace corvane

@@ -1,0 +1,87 @@
+// A cycle simulation of the RP2040's PIO state machines: what the assembled program does
+// to the pins, cycle by cycle, from the words it loads and the register images it sets.
+// One step is one state-machine clock cycle (the clock divider is not simulated).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pio/registers.h"
+
+namespace corvane {
+
+inline constexpr std::int64_t fewestSimCycles = 1;
+inline constexpr std::int64_t mostSimCycles = 100000;
+inline constexpr std::int64_t defaultSimCycles = 100;
+
+// A machine as its PIO INIT MACHINE command sets it up, with the words its side writes
+// into its TX FIFO.
+struct SimMachineSetup {
+    int sm = 0;
+    std::uint32_t pinctrl = 0x14000000;
+    std::uint32_t execctrl = 0x0001F000;
+    std::uint32_t shiftctrl = 0x000C0000;
+    int origin = 0;  // the first instruction
+    std::int64_t frequency = 0;  // 0 when not given
+    std::vector<std::uint32_t> txWords;
+};
+
+// The machines of one PIO block that run together, sharing its instruction memory, its
+// IRQ flags and the GPIOs.
+struct SimBlockSetup {
+    int pio = 0;
+    std::array<std::uint16_t, instructionMemorySize> memory{};  // 0, a jump to 0, where nothing is loaded
+    std::vector<SimMachineSetup> machines;  // in machine order
+};
+
+struct SimSetup {
+    std::int64_t cycles = defaultSimCycles;
+    std::array<std::uint8_t, gpioCount> inputLevels{};  // the level outside holds each GPIO at
+    std::vector<SimBlockSetup> blocks;
+};
+
+struct SimRxWord {
+    std::int64_t cycle = 0;
+    std::uint32_t value = 0;
+    bool operator==(const SimRxWord&) const = default;
+};
+
+struct SimRegisters {
+    int pc = 0;
+    std::uint32_t x = 0, y = 0, isr = 0, osr = 0;
+    int isrCount = 0;  // bits shifted in
+    int osrCount = 32;  // bits shifted out: an OSR that holds nothing counts 32
+    bool operator==(const SimRegisters&) const = default;
+};
+
+// A GPIO as one machine sees it: one character a cycle, '0' or '1' for the level the
+// PIO block drives, 'z' where its output is not enabled.
+struct SimWave {
+    int gpio = 0;
+    std::string levels;
+    bool driven = false;  // the machine drives it at some point; else it only reads it
+};
+
+// Entry t of each per-cycle record is the state after the clock edge that ends cycle t.
+struct SimMachineTrace {
+    int pio = 0, sm = 0;
+    std::int64_t frequency = 0;
+    std::vector<std::uint8_t> pc;  // the address of the instruction that owns the cycle
+    std::string state;             // 'e' completes, 's' stalled, 'd' a delay cycle
+    std::vector<SimWave> waves;    // by GPIO number
+    std::vector<SimRxWord> rx;     // the words read from its RX FIFO
+    SimRegisters final;
+};
+
+struct SimTrace {
+    std::int64_t cycles = 0;
+    std::array<std::uint8_t, gpioCount> inputLevels{};
+    std::vector<SimMachineTrace> machines;  // by PIO block, then machine
+};
+
+SimTrace simulate(const SimSetup& setup);
+
+}  // namespace corvane

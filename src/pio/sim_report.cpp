@@ -1,0 +1,172 @@
+#include "pio/sim_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+#include "pio/operands.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::size_t labelWidth = 10;
+constexpr std::int64_t cyclesPerMark = 8;
+constexpr const char* highMark = "\u203E";  // overline: the level is high
+
+std::string padded(std::string text, std::size_t width) {
+    if (text.size() < width) text.resize(width, ' ');
+    return text;
+}
+
+std::string hex8(std::uint32_t value) { return "&H" + paddedHex(value, 8); }
+
+std::string machineName(int pio, int sm) { return "PIO " + std::to_string(pio) + " state machine " + std::to_string(sm); }
+
+std::string gpioName(int gpio) { return "GPIO" + std::to_string(gpio); }
+
+// A GPIO the machine only reads is labelled with the level held at its input.
+std::string waveLabel(const SimWave& wave, const SimTrace& trace) {
+    std::string label = gpioName(wave.gpio);
+    if (!wave.driven) label += "=" + std::to_string(trace.inputLevels[static_cast<std::size_t>(wave.gpio)]);
+    return label;
+}
+
+std::string rulerRow(std::int64_t first, std::int64_t last) {
+    std::string row(static_cast<std::size_t>(2 * (last - first)), ' ');
+    for (std::int64_t cycle = first; cycle < last; cycle += cyclesPerMark) {
+        const std::string number = std::to_string(cycle);
+        row.replace(static_cast<std::size_t>(2 * (cycle - first)), number.size(), number);
+    }
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return padded("cycle", labelWidth) + row;
+}
+
+std::string pcRow(const SimMachineTrace& machine, std::int64_t first, std::int64_t last) {
+    std::string row = padded("PC", labelWidth);
+    for (std::int64_t t = first; t < last; ++t) row += paddedHex(machine.pc[static_cast<std::size_t>(t)], 2);
+    return row;
+}
+
+std::string waveRow(const std::string& label, const std::string& levels, std::int64_t first, std::int64_t last) {
+    std::string row = padded(label, labelWidth);
+    for (std::int64_t t = first; t < last; ++t) {
+        const char level = levels[static_cast<std::size_t>(t)];
+        const char* mark = level == '1' ? highMark : level == '0' ? "_" : ".";
+        row.append(mark).append(mark);
+    }
+    return row;
+}
+
+std::string stallRow(const SimMachineTrace& machine, std::int64_t first, std::int64_t last) {
+    std::string row = padded("stalled", labelWidth);
+    for (std::int64_t t = first; t < last; ++t) row += machine.state[static_cast<std::size_t>(t)] == 's' ? "ss" : "  ";
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    return row;
+}
+
+void addBands(std::vector<std::string>& lines, const SimTrace& trace, const SimMachineTrace& machine) {
+    for (std::int64_t first = 0; first < trace.cycles; first += cyclesPerBand) {
+        const std::int64_t last = std::min(trace.cycles, first + cyclesPerBand);
+        lines.push_back(rulerRow(first, last));
+        lines.push_back(pcRow(machine, first, last));
+        for (const SimWave& wave : machine.waves) lines.push_back(waveRow(waveLabel(wave, trace), wave.levels, first, last));
+        lines.push_back(stallRow(machine, first, last));
+        lines.emplace_back();
+    }
+}
+
+std::string heading(const SimTrace& trace, const SimMachineTrace& machine) {
+    std::string text = machineName(machine.pio, machine.sm) + ": " + std::to_string(trace.cycles) + " cycles";
+    if (machine.frequency > 0)
+        text += ", " + cycleTimeText(machine.frequency) + " a cycle at " + std::to_string(machine.frequency) + " Hz";
+    return text;
+}
+
+void addMachine(std::vector<std::string>& lines, const SimTrace& trace, const SimMachineTrace& machine) {
+    lines.push_back(heading(trace, machine));
+    addBands(lines, trace, machine);
+    if (machine.rx.empty()) lines.emplace_back("RX FIFO: no word read");
+    for (const SimRxWord& word : machine.rx)
+        lines.push_back("RX FIFO: " + hex8(word.value) + " read in cycle " + std::to_string(word.cycle));
+    const SimRegisters& r = machine.final;
+    lines.push_back("Final: PC &H" + paddedHex(static_cast<std::uint32_t>(r.pc), 2) + "  X " + hex8(r.x) + "  Y " +
+                    hex8(r.y) + "  ISR " + hex8(r.isr) + " (" + std::to_string(r.isrCount) + " bits in)  OSR " +
+                    hex8(r.osr) + " (" + std::to_string(r.osrCount) + " bits out)");
+    lines.emplace_back();
+}
+
+std::string jsonNumbers(const std::vector<std::uint8_t>& values) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) text += ",";
+        text += std::to_string(values[i]);
+    }
+    return text + "]";
+}
+
+std::string jsonMachine(const SimMachineTrace& machine) {
+    std::string text = "{\"pio\": " + std::to_string(machine.pio) + ", \"sm\": " + std::to_string(machine.sm) +
+                       ", \"frequency\": " + std::to_string(machine.frequency) + ", \"pc\": " + jsonNumbers(machine.pc) +
+                       ", \"state\": \"" + machine.state + "\", \"waves\": {";
+    for (std::size_t i = 0; i < machine.waves.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += "\"" + gpioName(machine.waves[i].gpio) + "\": \"" + machine.waves[i].levels + "\"";
+    }
+    text += "}, \"rx\": [";
+    for (std::size_t i = 0; i < machine.rx.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += "{\"cycle\": " + std::to_string(machine.rx[i].cycle) + ", \"value\": " + std::to_string(machine.rx[i].value) + "}";
+    }
+    const SimRegisters& r = machine.final;
+    text += "], \"final\": {\"pc\": " + std::to_string(r.pc) + ", \"x\": " + std::to_string(r.x) +
+            ", \"y\": " + std::to_string(r.y) + ", \"isr\": " + std::to_string(r.isr) +
+            ", \"isr_count\": " + std::to_string(r.isrCount) + ", \"osr\": " + std::to_string(r.osr) +
+            ", \"osr_count\": " + std::to_string(r.osrCount) + "}}";
+    return text;
+}
+
+}  // namespace
+
+std::string durationText(double seconds) {
+    static constexpr struct {
+        double scale;
+        const char* unit;
+    } units[] = {{1, "s"}, {1e3, "ms"}, {1e6, "us"}, {1e9, "ns"}};
+    for (const auto& unit : units) {
+        const double value = seconds * unit.scale;
+        if (value >= 1 || unit.scale == units[std::size(units) - 1].scale || seconds == 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.3f", value);
+            std::string number = text;
+            while (number.back() == '0') number.pop_back();
+            if (number.back() == '.') number.pop_back();
+            return number + " " + unit.unit;
+        }
+    }
+    return {};
+}
+
+std::string cycleTimeText(std::int64_t frequency) {
+    return frequency > 0 ? durationText(1.0 / static_cast<double>(frequency)) : std::string();
+}
+
+std::vector<std::string> simulationReportLines(const SimTrace& trace, const std::vector<SimSkipped>& skipped) {
+    std::vector<std::string> lines{"", "'" + std::string(32, '-') + " PIO Simulation " + std::string(32, '-'),
+                                   "Cycles of the state machine clock; `" + std::string(highMark) +
+                                       "` high, `_` low, `.` not driven; PC in hexadecimal.",
+                                   ""};
+    for (const SimSkipped& machine : skipped)
+        lines.push_back(machineName(machine.pio, machine.sm) + ": not simulated, its PIO block has errors");
+    if (!skipped.empty()) lines.emplace_back();
+    if (trace.machines.empty() && skipped.empty()) lines.emplace_back("No state machine got a program to simulate.");
+    for (const SimMachineTrace& machine : trace.machines) addMachine(lines, trace, machine);
+    return lines;
+}
+
+std::string simulationJson(const SimTrace& trace) {
+    std::string text = "{\"cycles\": " + std::to_string(trace.cycles) + ", \"machines\": [";
+    for (std::size_t i = 0; i < trace.machines.size(); ++i) text += (i > 0 ? ",\n" : "\n") + jsonMachine(trace.machines[i]);
+    return text + "\n]}\n";
+}
+
+}  // namespace corvane

@@ -1,0 +1,31 @@
+// The simulation as text: its section of the check report, and the machine-readable trace.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pio/sim.h"
+
+namespace corvane {
+
+inline constexpr std::int64_t cyclesPerBand = 64;
+
+// A machine that got a program in a block with errors, which is not simulated.
+struct SimSkipped {
+    int pio = 0, sm = 0;
+};
+
+// A time as "8 ns" or "1.5 us": in the largest unit that gives at least 1, to 3 decimals.
+std::string durationText(double seconds);
+// The time of one cycle at the frequency; empty without one.
+std::string cycleTimeText(std::int64_t frequency);
+
+// The report lines, without line ends: per machine its heading, the waveform in bands of
+// 64 cycles, the words read from its RX FIFO and its final registers.
+std::vector<std::string> simulationReportLines(const SimTrace& trace, const std::vector<SimSkipped>& skipped);
+
+// {"cycles": N, "machines": [...]}, one machine a line.
+std::string simulationJson(const SimTrace& trace);
+
+}  // namespace corvane

@@ -1,0 +1,48 @@
+#include "pio/sim_setup.h"
+
+namespace corvane {
+
+// The command loads what its texts say, so a value of more digits than the text holds
+// loads its first digits, as the command does.
+void noteLoadedWord(PioAssembler& assembler, const std::string& addressText, const std::string& wordText) {
+    const int address = std::stoi(addressText, nullptr, 16);
+    if (address >= instructionMemorySize) return;
+    assembler.blockWords.push_back(
+        {assembler.pio, address, static_cast<std::uint16_t>(std::stoul(wordText, nullptr, 16))});
+}
+
+void loadBlockProgram(PioAssembler& assembler, bool withErrors) {
+    const PioMachine& machine = currentMachine(assembler);
+    currentMachine(assembler).loaded = PioLoadedProgram{machine.execctrl, machine.pinctrl, machine.shiftctrl,
+                                                        machine.origin, machine.frequency, withErrors};
+    if (withErrors) return;
+    for (const PioBlockWord& word : assembler.blockWords) assembler.loadedWords[word.pio][word.address] = word.word;
+}
+
+SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, std::vector<SimSkipped>& skipped) {
+    SimSetup setup;
+    setup.cycles = cycles;
+    for (int gpio = 0; gpio < gpioCount; ++gpio) setup.inputLevels[static_cast<std::size_t>(gpio)] = assembler.simInputLevels[gpio];
+    for (int pio = 0; pio < pioBlockCount; ++pio) {
+        SimBlockSetup block;
+        block.pio = pio;
+        for (int address = 0; address < instructionMemorySize; ++address)
+            block.memory[static_cast<std::size_t>(address)] = assembler.loadedWords[pio][address];
+        for (int sm = 0; sm < machineCount; ++sm) {
+            const PioMachine& machine = assembler.machines[pio][sm];
+            if (!machine.loaded) continue;
+            if (machine.loaded->withErrors) {
+                skipped.push_back({pio, sm});
+                continue;
+            }
+            const PioLoadedProgram& program = *machine.loaded;
+            block.machines.push_back({sm, program.pinctrl, program.execctrl, program.shiftctrl,
+                                      static_cast<int>(program.origin & (instructionMemorySize - 1)),
+                                      program.frequency, machine.simTxWords});
+        }
+        if (!block.machines.empty()) setup.blocks.push_back(std::move(block));
+    }
+    return setup;
+}
+
+}  // namespace corvane

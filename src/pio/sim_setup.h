@@ -1,0 +1,24 @@
+// What the simulation starts from, gathered from what the blocks load: the words of their
+// PIO PROGRAM LINE commands and the images of their PIO INIT MACHINE commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pio/pio_assembler.h"
+#include "pio/sim.h"
+#include "pio/sim_report.h"
+
+namespace corvane {
+
+// A PIO PROGRAM LINE command of the block being assembled, by its address and word texts.
+void noteLoadedWord(PioAssembler& assembler, const std::string& addressText, const std::string& wordText);
+// At the block's end: its machine gets the images of its PIO INIT MACHINE command, and the
+// block's words are loaded unless it had errors.
+void loadBlockProgram(PioAssembler& assembler, bool withErrors);
+// Every machine that got a program, in lock step per PIO block; a machine whose block had
+// errors is left out, and named in `skipped`.
+SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, std::vector<SimSkipped>& skipped);
+
+}  // namespace corvane
