@@ -6,36 +6,11 @@
 #include <new>
 #include <stdexcept>
 
+#include "run_harness.h"
 #include "platform/recording/recording.h"
 
 namespace corvane {
 namespace {
-
-const std::string hostProgram(120, '#');
-
-// A whole run in memory: source /src/prog.bas, host folder /host/ with portable.inf.
-struct RunHarness {
-    RunHarness() {
-        files().addFile("/host/portable.inf", "");
-        files().addFolder("/host/DATA");
-        files().addFile("/host/Tiller", hostProgram);
-        files().addFile("/host/Halyard", hostProgram);
-    }
-    MemoryFileSystem& files() { return recording.files; }
-    int runWith(const std::string& source, const std::string& mode) {
-        files().addFile("/src/prog.bas", source);
-        return runOnce(recording.platform, {"/src/prog.bas", "/host/", mode});
-    }
-    std::string output() { return files().files["/src/prog_x.bas"]; }
-    std::vector<std::string> fatalLines() {
-        std::vector<std::string> lines;  // of the last fatal window shown
-        for (const ReportWindow& window : recording.ui.windows)
-            if (window.kind == WindowKind::FatalError) lines = viewLines(window.views.at(0));
-        return lines;
-    }
-
-    RecordingPlatform recording;
-};
 
 class WholeRun : public ::testing::Test, public RunHarness {};
 

@@ -1,0 +1,102 @@
+#include "driver/sim_picture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+SimMachineTrace machineTrace(int sm, std::vector<SimWave> waves) {
+    SimMachineTrace machine;
+    machine.sm = sm;
+    machine.frequency = 1000000;
+    machine.pc = {0, 1, 1, 2, 2, 3, 0, 0, 1, 1};
+    machine.state = "esseddesse";
+    machine.waves = std::move(waves);
+    return machine;
+}
+
+SimTrace twoMachines() {
+    SimTrace trace;
+    trace.cycles = 10;
+    trace.inputLevels[7] = 1;
+    trace.machines.push_back(machineTrace(0, {{0, "z011001100", true}, {7, "zzzzzzzzzz", false}}));
+    trace.machines.push_back(machineTrace(1, {{1, "0000011111", true}}));
+    return trace;
+}
+
+// The names of the elements that stay open at the end, or the first that closes out of
+// order: empty for a well-formed document.
+std::string unbalancedTags(const std::string& xml) {
+    std::vector<std::string> open;
+    for (std::size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        const std::size_t end = xml.find('>', at);
+        if (end == std::string::npos) return "unterminated tag";
+        const std::string tag = xml.substr(at + 1, end - at - 1);
+        if (tag[0] == '?' || tag.back() == '/') continue;
+        const std::string name = tag.substr(tag[0] == '/', tag.find_first_of(" />", 1) - (tag[0] == '/'));
+        if (tag[0] != '/') {
+            open.push_back(name);
+        } else if (open.empty() || open.back() != name) {
+            return "</" + name + ">";
+        } else {
+            open.pop_back();
+        }
+    }
+    std::string left;
+    for (const std::string& name : open) left += name + " ";
+    return left;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(SimPicture, SvgIsWellFormedWithOneLanePerGpioAndAPcLanePerMachine) {
+    const std::string svg = svgOf(simulationPicture(twoMachines()));
+    EXPECT_EQ(unbalancedTags(svg), "");
+    EXPECT_EQ(occurrences(svg, "<g class=\"gpio\""), 3u);
+    EXPECT_EQ(occurrences(svg, "<g class=\"pc\""), 2u);
+    EXPECT_NE(svg.find("data-name=\"PIO 0 SM 0 GPIO7\""), std::string::npos);
+    EXPECT_NE(svg.find(">GPIO7=1</text>"), std::string::npos);  // read only: labelled with its input level
+    EXPECT_NE(svg.find(">8 us</text>"), std::string::npos);      // the time axis at 1 MHz
+    EXPECT_NE(svg.find(">PIO 0 state machine 1, 1 us a cycle</text>"), std::string::npos);
+}
+
+TEST(SimPicture, LanesFollowTheLevelsAndTheStates) {
+    SimTrace trace;
+    trace.cycles = 4;
+    SimMachineTrace machine;
+    machine.pc = {5, 5, 6, 6};
+    machine.state = "seed";
+    machine.waves = {{2, "0110", true}};
+    trace.machines.push_back(machine);
+    const SimPicture picture = simulationPicture(trace);
+    const Drawing& d = picture.drawing;
+    EXPECT_EQ(d.width, 104 + 5 * 16);
+
+    const PicturePart& pc = picture.parts.at(2);
+    ASSERT_EQ(pc.kind, "pc");
+    std::vector<std::string> addresses;
+    for (std::size_t i = pc.labels[0]; i < pc.labels[1]; ++i) addresses.push_back(d.labels[i].text);
+    EXPECT_EQ(addresses, (std::vector<std::string>{"PC", "05", "06"}));
+    // The stalled first cycle and the delay cycle are filled; completing cycles are not.
+    ASSERT_EQ(pc.boxes[1] - pc.boxes[0], 2u);
+    EXPECT_EQ(d.boxes[pc.boxes[0]].width, 16);
+    EXPECT_EQ(d.boxes[pc.boxes[0] + 1].x, 104 + 3 * 16);
+
+    const PicturePart& gpio = picture.parts.at(3);
+    ASSERT_EQ(gpio.kind, "gpio");
+    // Three runs (low, high, low), each with its level's line, and the two changes joined.
+    EXPECT_EQ(gpio.lines[1] - gpio.lines[0], 5u);
+    ASSERT_EQ(gpio.boxes[1] - gpio.boxes[0], 1u);  // the high run is filled
+    EXPECT_EQ(d.boxes[gpio.boxes[0]].x, 104 + 16);
+    EXPECT_EQ(d.boxes[gpio.boxes[0]].width, 32);
+}
+
+}  // namespace
+}  // namespace corvane

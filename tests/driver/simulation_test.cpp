@@ -1,0 +1,127 @@
+// Whole runs with #PIOSIM: the report section, the two files and the window's picture,
+// and nothing of it in the other modes or without the line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/text.h"
+#include "run_harness.h"
+
+namespace corvane {
+namespace {
+
+// Two cycles high, two low, after one to enable the output.
+const std::string squareWave =
+    "#PIOSTART\r\n"
+    ".program sq\r\n"
+    ".set_count 1\r\n"
+    "  set pindirs, 1\r\n"
+    ".wrap_target\r\n"
+    "  set pins, 1 [1]\r\n"
+    "  set pins, 0 [1]\r\n"
+    ".wrap\r\n"
+    "#PIOEND\r\n";
+
+class Simulation : public ::testing::Test, public RunHarness {
+protected:
+    std::string dataFile(const std::string& name) { return files().files["/host/DATA/" + name]; }
+    bool hasDataFile(const std::string& name) { return files().files.count("/host/DATA/" + name) > 0; }
+    // The check report from its simulation heading on.
+    std::string simulationSection() {
+        const std::string report = dataFile("PasmErrors.txt");
+        const std::size_t start = report.find(" PIO Simulation ");
+        return start == std::string::npos ? std::string() : report.substr(report.rfind("\r\n", start) + 2);
+    }
+    const ReportWindow* checkWindow() {
+        for (const ReportWindow& window : recording.ui.windows)
+            if (window.kind == WindowKind::PioCheck) return &window;
+        return nullptr;
+    }
+};
+
+TEST_F(Simulation, CheckReportGetsTheWaveformAndTheDataFolderBothFiles) {
+    EXPECT_EQ(runWith("#PIOSIM 10\r\n" + squareWave, "PIOCHECK"), 0);
+    EXPECT_EQ(simulationSection(),
+              "'-------------------------------- PIO Simulation --------------------------------\r\n"
+              "Cycles of the state machine clock; `\u203E` high, `_` low, `.` not driven; PC in hexadecimal.\r\n"
+              "\r\n"
+              "PIO 0 state machine 0: 10 cycles\r\n"
+              "cycle     0               8\r\n"
+              "PC        00010102020101020201\r\n"
+              "GPIO0     __\u203E\u203E\u203E\u203E____\u203E\u203E\u203E\u203E____\u203E\u203E\r\n"
+              "stalled\r\n"
+              "\r\n"
+              "RX FIFO: no word read\r\n"
+              "Final: PC &H02  X &H00000000  Y &H00000000  ISR &H00000000 (0 bits in)  OSR &H00000000 (32 bits out)\r\n"
+              "\r\n");
+    EXPECT_EQ(dataFile("Corvane-sim.json"),
+              "{\"cycles\": 10, \"machines\": [\n"
+              "{\"pio\": 0, \"sm\": 0, \"frequency\": 0, \"pc\": [0,1,1,2,2,1,1,2,2,1], \"state\": \"eedededede\", "
+              "\"waves\": {\"GPIO0\": \"0110011001\"}, \"rx\": [], \"final\": {\"pc\": 2, \"x\": 0, \"y\": 0, "
+              "\"isr\": 0, \"isr_count\": 0, \"osr\": 0, \"osr_count\": 32}}\n"
+              "]}\n");
+    EXPECT_EQ(dataFile("Corvane-sim.svg").rfind("<?xml", 0), 0u);
+
+    const ReportWindow* window = checkWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->picture.has_value());
+    const TextView& report = window->views.back();
+    EXPECT_EQ(window->picture->x, report.x);
+    EXPECT_GT(window->picture->y, report.y + report.height);
+    EXPECT_FALSE(window->picture->drawing.lines.empty());
+}
+
+TEST_F(Simulation, NothingChangesWithoutTheLineOrOutsidePioCheck) {
+    const std::string withStimuli = squareWave.substr(0, squareWave.find(".wrap_target")) + ".sim_in 3 1\r\n.sim_tx 1 2\r\n" +
+                                    squareWave.substr(squareWave.find(".wrap_target"));
+    RunHarness without;
+    EXPECT_EQ(without.runWith(withStimuli, "PIOCHECK"), 0);
+    EXPECT_EQ(without.files().files.count("/host/DATA/Corvane-sim.json"), 0u);
+    EXPECT_EQ(without.files().files["/host/DATA/PasmErrors.txt"].find("Simulation"), std::string::npos);
+    for (const ReportWindow& window : without.recording.ui.windows) EXPECT_FALSE(window.picture.has_value());
+
+    for (const char* mode : {"Halyard", "Tiller"}) {
+        RunHarness other;
+        EXPECT_EQ(other.runWith("'target x\r\n#PIOSIM\r\n" + withStimuli, mode), 0) << mode;
+        EXPECT_EQ(other.files().files.count("/host/DATA/Corvane-sim.json"), 0u) << mode;
+        EXPECT_EQ(other.files().files.count("/host/DATA/Corvane-sim.svg"), 0u) << mode;
+        EXPECT_EQ(other.output().find("PIOSIM"), std::string::npos) << mode;
+    }
+}
+
+TEST_F(Simulation, BadCyclesAreOnePioErrorOnTheirLine) {
+    for (const char* value : {"0", "100001", "abc", "12x", "-5"}) {
+        RunHarness run;
+        EXPECT_EQ(run.runWith("'a\r\n#PIOSIM " + std::string(value) + "\r\n" + squareWave, "Halyard"), 2) << value;
+        const std::string report = run.files().files["/host/DATA/PasmErrors.txt"];
+        const std::string message = "#PIOSIM Invalid Value " + std::string(value);
+        EXPECT_NE(report.find(message), std::string::npos) << value;
+        EXPECT_EQ(report.find(message), report.rfind(message)) << value;  // once, though the source is read twice
+    }
+    EXPECT_EQ(runWith("#PIOSIM 100000\r\n#PIOSIM 1\r\n" + squareWave, "PIOCHECK"), 0);
+    EXPECT_NE(dataFile("Corvane-sim.json").find("\"cycles\": 1,"), std::string::npos);  // the last line holds
+}
+
+TEST_F(Simulation, MachinesOfABlockWithErrorsAreNamedNotSimulated) {
+    const std::string broken = "#PIOSTART\r\n.program bad\r\n.sm 1\r\n  set pins, 99\r\n#PIOEND\r\n";
+    EXPECT_EQ(runWith("#PIOSIM 4\r\n" + squareWave + broken, "PIOCHECK"), 2);
+    const std::string section = simulationSection();
+    EXPECT_NE(section.find("PIO 0 state machine 1: not simulated, its PIO block has errors\r\n"), std::string::npos);
+    EXPECT_NE(section.find("PIO 0 state machine 0: 4 cycles\r\n"), std::string::npos);
+    EXPECT_EQ(dataFile("Corvane-sim.json").find("\"sm\": 1"), std::string::npos);
+}
+
+TEST_F(Simulation, NoProgramGivesANoteAndEmptyMachines) {
+    EXPECT_EQ(runWith("#PIOSIM\r\nPRINT 1\r\n", "PIOCHECK"), 0);
+    EXPECT_NE(simulationSection().find("No state machine got a program to simulate."), std::string::npos);
+    EXPECT_EQ(dataFile("Corvane-sim.json"), "{\"cycles\": 100, \"machines\": [\n]}\n");
+}
+
+TEST_F(Simulation, AFileTheRunReadsIsNotOverwritten) {
+    files().addFile("/host/DATA/Corvane-sim.json", "#PIOSIM\r\n" + squareWave);
+    EXPECT_EQ(runOnce(recording.platform, {"/host/DATA/Corvane-sim.json", "/host/", "PIOCHECK"}), 1);
+    EXPECT_EQ(files().files["/host/DATA/Corvane-sim.json"], "#PIOSIM\r\n" + squareWave);
+}
+
+}  // namespace
+}  // namespace corvane
