@@ -1,5 +1,6 @@
 #include "driver/sim_picture.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "pio/operands.h"
@@ -16,8 +17,14 @@ constexpr int laneHeight = 18;
 constexpr int laneGap = 6;
 constexpr int machineGap = 14;
 constexpr int textSize = 12;
+constexpr int noteWidth = 640;  // room for the note on a picture that shows fewer cycles than ran
 constexpr int pcTextSize = 11;
 constexpr int cyclesPerTick = 8;
+// The picture is bounded, so that a long run of busy machines cannot exhaust the memory
+// or the window: at most this many cycles, and fewer when its lanes would change level
+// more often than the budget in them. The report and the trace keep every cycle.
+constexpr std::int64_t mostPictureCycles = 10000;
+constexpr std::int64_t mostPictureChanges = 400000;
 
 constexpr Rgb white{255, 255, 255};
 constexpr Rgb black{0, 0, 0};
@@ -75,19 +82,38 @@ private:
     SimPicture& picture_;
 };
 
-void drawAxis(Builder& b, const SimTrace& trace, int height) {
+// The cycles the picture shows, from the first.
+std::int64_t shownCycles(const SimTrace& trace) {
+    std::int64_t changes = 0;
+    const std::int64_t most = std::min(trace.cycles, mostPictureCycles);
+    for (std::int64_t t = 1; t < most; ++t) {
+        for (const SimMachineTrace& machine : trace.machines) {
+            changes += machine.pc[t] != machine.pc[t - 1] || machine.state[t] != machine.state[t - 1];
+            for (const SimWave& wave : machine.waves) changes += wave.levels[t] != wave.levels[t - 1];
+        }
+        if (changes > mostPictureChanges) return t;
+    }
+    return most;
+}
+
+void drawAxis(Builder& b, const SimTrace& trace, std::int64_t cycles, int height) {
     b.begin("axis", "cycles");
     const std::int64_t frequency = axisFrequency(trace);
     b.label(4, 16, "cycle", textSize, black);
     if (frequency > 0) b.label(4, 32, "time", textSize, black);
-    for (std::int64_t cycle = 0; cycle <= trace.cycles; cycle += cyclesPerTick) {
+    if (cycles < trace.cycles)
+        b.label(xOfCycle(cycles) + 4, axisHeight - 10,
+                "the first " + std::to_string(cycles) + " of " + std::to_string(trace.cycles) +
+                    " cycles: the report and Corvane-sim.json hold them all",
+                textSize, black);
+    for (std::int64_t cycle = 0; cycle <= cycles; cycle += cyclesPerTick) {
         const int x = xOfCycle(cycle);
         b.line(x, axisHeight - 6, x, height, grid);
         b.label(x + 2, 16, std::to_string(cycle), textSize, black);
         if (frequency > 0)
             b.label(x + 2, 32, durationText(static_cast<double>(cycle) / static_cast<double>(frequency)), textSize, black);
     }
-    b.line(labelColumn, axisHeight - 6, xOfCycle(trace.cycles), axisHeight - 6, black);
+    b.line(labelColumn, axisHeight - 6, xOfCycle(cycles), axisHeight - 6, black);
     b.end();
 }
 
@@ -152,18 +178,18 @@ std::string machineTitle(const SimMachineTrace& machine) {
     return title;
 }
 
-int drawMachine(Builder& b, const SimTrace& trace, const SimMachineTrace& machine, int top) {
+int drawMachine(Builder& b, const SimTrace& trace, std::int64_t cycles, const SimMachineTrace& machine, int top) {
     const std::string name = "PIO " + std::to_string(machine.pio) + " SM " + std::to_string(machine.sm);
     b.begin("heading", name);
     b.label(4, top + headingHeight - 8, machineTitle(machine), textSize + 1, headingText);
     b.end();
     top += headingHeight;
-    drawPcLane(b, machine, trace.cycles, top, name);
+    drawPcLane(b, machine, cycles, top, name);
     top += laneHeight + laneGap;
     for (const SimWave& wave : machine.waves) {
         std::string label = "GPIO" + std::to_string(wave.gpio);
         if (!wave.driven) label += "=" + std::to_string(trace.inputLevels[static_cast<std::size_t>(wave.gpio)]);
-        drawGpioLane(b, wave, trace.cycles, top, name, label);
+        drawGpioLane(b, wave, cycles, top, name, label);
         top += laneHeight + laneGap;
     }
     return top + machineGap;
@@ -187,25 +213,41 @@ std::string escaped(const std::string& text) {
     return out;
 }
 
+// The part's boxes and lines as one path per colour, in the order of their first use,
+// and its labels as texts: a picture of many level changes stays a compact file.
+template <typename Shape, typename Key, typename Draw>
+void appendPaths(std::string& svg, const std::vector<Shape>& shapes, const std::size_t (&range)[2], Key colourOf,
+                 Draw draw, const char* paint) {
+    std::vector<std::pair<std::string, std::string>> paths;  // colour, path data
+    for (std::size_t i = range[0]; i < range[1]; ++i) {
+        const std::string colour = colourText(colourOf(shapes[i]));
+        auto path = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return p.first == colour; });
+        if (path == paths.end()) path = paths.insert(paths.end(), {colour, std::string()});
+        draw(path->second, shapes[i]);
+    }
+    for (const auto& [colour, data] : paths)
+        svg += "<path " + std::string(paint) + "=\"" + colour + "\" d=\"" + data + "\"/>\n";
+}
+
 void appendSvgPart(std::string& svg, const Drawing& d, const PicturePart& part) {
     svg += "<g class=\"" + part.kind + "\" data-name=\"" + escaped(part.name) + "\">\n";
-    for (std::size_t i = part.boxes[0]; i < part.boxes[1]; ++i) {
-        const Drawing::Box& box = d.boxes[i];
-        svg += "<rect x=\"" + std::to_string(box.x) + "\" y=\"" + std::to_string(box.y) + "\" width=\"" +
-               std::to_string(box.width) + "\" height=\"" + std::to_string(box.height) + "\" fill=\"" +
-               colourText(box.fill) + "\"/>\n";
-    }
-    for (std::size_t i = part.lines[0]; i < part.lines[1]; ++i) {
-        const Drawing::Line& line = d.lines[i];
-        svg += "<line x1=\"" + std::to_string(line.x1) + "\" y1=\"" + std::to_string(line.y1) + "\" x2=\"" +
-               std::to_string(line.x2) + "\" y2=\"" + std::to_string(line.y2) + "\" stroke=\"" +
-               colourText(line.colour) + "\"/>\n";
-    }
+    auto n = [](int value) { return std::to_string(value); };
+    appendPaths(
+        svg, d.boxes, part.boxes, [](const Drawing::Box& box) { return box.fill; },
+        [&](std::string& data, const Drawing::Box& box) {
+            data += "M" + n(box.x) + " " + n(box.y) + "h" + n(box.width) + "v" + n(box.height) + "h" + n(-box.width) + "z";
+        },
+        "fill");
+    appendPaths(
+        svg, d.lines, part.lines, [](const Drawing::Line& line) { return line.colour; },
+        [&](std::string& data, const Drawing::Line& line) {
+            data += "M" + n(line.x1) + " " + n(line.y1) + "L" + n(line.x2) + " " + n(line.y2);
+        },
+        "fill=\"none\" stroke");
     for (std::size_t i = part.labels[0]; i < part.labels[1]; ++i) {
         const Drawing::Label& label = d.labels[i];
-        svg += "<text x=\"" + std::to_string(label.x) + "\" y=\"" + std::to_string(label.y) + "\" font-size=\"" +
-               std::to_string(label.pixelSize) + "\" fill=\"" + colourText(label.colour) + "\">" +
-               escaped(label.text) + "</text>\n";
+        svg += "<text x=\"" + n(label.x) + "\" y=\"" + n(label.y) + "\" font-size=\"" + n(label.pixelSize) +
+               "\" fill=\"" + colourText(label.colour) + "\">" + escaped(label.text) + "</text>\n";
     }
     svg += "</g>\n";
 }
@@ -214,14 +256,16 @@ void appendSvgPart(std::string& svg, const Drawing& d, const PicturePart& part) 
 
 SimPicture simulationPicture(const SimTrace& trace) {
     SimPicture picture;
+    const std::int64_t cycles = shownCycles(trace);
     const int height = pictureHeight(trace);
-    picture.drawing.width = xOfCycle(trace.cycles) + cycleWidth;
+    const bool cut = cycles < trace.cycles;
+    picture.drawing.width = xOfCycle(cycles) + (cut ? noteWidth : cycleWidth);
     picture.drawing.height = height;
     picture.drawing.background = white;
     Builder b(picture);
-    drawAxis(b, trace, height);
+    drawAxis(b, trace, cycles, height);
     int top = axisHeight;
-    for (const SimMachineTrace& machine : trace.machines) top = drawMachine(b, trace, machine, top);
+    for (const SimMachineTrace& machine : trace.machines) top = drawMachine(b, trace, cycles, machine, top);
     return picture;
 }
 

@@ -339,3 +339,48 @@ TEST_F(LineAssembly, SideSetWithPindirsShowsBothRegisters) {
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST_F(LineAssembly, SimulationStimuliAreRecordedForTheCurrentMachine) {
+    EXPECT_EQ(assemble(".sm 2").kind, PioLineKind::Accepted);
+    EXPECT_EQ(assemble(".sim_in GP5 1").kind, PioLineKind::Accepted);
+    EXPECT_EQ(assemble(".sim_in 31, 1 ' held high").kind, PioLineKind::Accepted);
+    EXPECT_EQ(assemble(".sim_in 31 0").kind, PioLineKind::Accepted);  // a later line replaces the level
+    EXPECT_EQ(assemble(".sim_tx 1 0x80000000 &HFF (2+3)").kind, PioLineKind::Accepted);
+    EXPECT_EQ(assemble(".sim_tx -1").kind, PioLineKind::Accepted);
+    EXPECT_EQ(errorFile(), "");
+    EXPECT_EQ(pio.simInputLevels[5], 1);
+    EXPECT_EQ(pio.simInputLevels[31], 0);
+    EXPECT_EQ(machine().simTxWords, (std::vector<std::uint32_t>{1, 0x80000000, 0xFF, 5, 0xFFFFFFFF}));
+    EXPECT_TRUE(pio.machines[0][0].simTxWords.empty());
+}
+
+TEST_F(LineAssembly, SimulationStimuliOutOfRangeAreRejected) {
+    struct Case {
+        const char* line;
+        const char* message;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {".sim_in 32 1", ".sim_in Invalid Value 32", "0-31"},
+        {".sim_in 3 2", ".sim_in Invalid Value 2", "0-1"},
+        {".sim_in 3", ".sim_in needs a GPIO and a level", "PIN LEVEL"},
+        {".sim_in", ".sim_in needs a GPIO and a level", "PIN LEVEL"},
+        {".sim_tx", ".sim_tx needs a word", "V1 V2 ..."},
+        {".sim_tx 1 nosuchname", "", ""},
+    };
+    for (const Case& c : cases) {
+        clearReport();
+        EXPECT_EQ(assemble(c.line).kind, PioLineKind::Done) << c.line;
+        EXPECT_EQ(errorCount, 1) << c.line;
+        EXPECT_NE(errorFile().find(c.message), std::string::npos) << c.line << "\n" << errorFile();
+        EXPECT_NE(errorFile().find(c.detail), std::string::npos) << c.line;
+    }
+    EXPECT_TRUE(machine().simTxWords.empty());  // a rejected line adds no word
+    EXPECT_EQ(pio.simInputLevels[3], 0);
+}
+
+}  // namespace
+}  // namespace corvane
