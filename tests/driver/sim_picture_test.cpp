@@ -98,5 +98,44 @@ TEST(SimPicture, LanesFollowTheLevelsAndTheStates) {
     EXPECT_EQ(d.boxes[gpio.boxes[0]].width, 32);
 }
 
+// Machines toggling `pins` GPIOs each every cycle for `cycles` cycles.
+SimTrace busyTrace(std::int64_t cycles, int pins, int machines = 1) {
+    SimTrace trace;
+    trace.cycles = cycles;
+    SimMachineTrace machine;
+    machine.pc.assign(static_cast<std::size_t>(cycles), 0);
+    machine.state.assign(static_cast<std::size_t>(cycles), 'e');
+    std::string levels;
+    for (std::int64_t t = 0; t < cycles; ++t) levels += t % 2 ? '1' : '0';
+    for (int gpio = 0; gpio < pins; ++gpio) machine.waves.push_back({gpio, levels, true});
+    trace.machines.assign(static_cast<std::size_t>(machines), machine);
+    return trace;
+}
+
+int lastTickCycle(const SimPicture& picture) {
+    const PicturePart& axis = picture.parts.at(0);
+    int last = -1;
+    for (std::size_t i = axis.labels[0]; i < axis.labels[1]; ++i) {
+        const std::string& text = picture.drawing.labels[i].text;
+        if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) last = std::stoi(text);
+    }
+    return last;
+}
+
+TEST(SimPicture, ALongOrBusyRunIsDrawnInPartWithANote) {
+    const SimPicture whole = simulationPicture(busyTrace(1000, 1));
+    EXPECT_EQ(lastTickCycle(whole), 1000);
+    const SimPicture longRun = simulationPicture(busyTrace(100000, 1));
+    EXPECT_EQ(lastTickCycle(longRun), 10000);
+    EXPECT_NE(svgOf(longRun).find(">the first 10000 of 100000 cycles: the report and Corvane-sim.json hold them "
+                                  "all</text>"),
+              std::string::npos);
+    // Eight machines of 32 GPIOs changing every cycle reach the budget of level changes
+    // well before 10,000 cycles.
+    const SimPicture busy = simulationPicture(busyTrace(100000, 32, 8));
+    EXPECT_LT(lastTickCycle(busy), 10000);
+    EXPECT_LT(busy.drawing.lines.size(), 1500000u);
+}
+
 }  // namespace
 }  // namespace corvane
