@@ -54,6 +54,16 @@ TEST_F(PioE2e, ExampleInEveryMode) {
     EXPECT_EQ(check.out, golden("pio_blink_piocheck_stdout.txt"));
 }
 
+// The simulation example: its serial byte was checked cycle by cycle.
+TEST_F(PioE2e, SimulationExampleWritesItsReportTraceAndPicture) {
+    writeBytes(box.src / "pio_uart_sim.bas", readBytes(sourceDir / "examples/pio_uart_sim.bas"));
+    RunResult check = box.run("pio_uart_sim.bas", "PIOCHECK");
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(readBytes(box.host / "DATA" / "PasmErrors.txt"), golden("pio_uart_sim_report.txt"));
+    EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim.json"), golden("pio_uart_sim.json"));
+    EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim.svg"), golden("pio_uart_sim.svg"));
+}
+
 TEST_F(PioE2e, OneBlockInTillerMode) {
     RunResult result = box.runSource("'target COM3\n#PIOSTART\n.program t\nset pins 1\n#PIOEND\nx = 1\n", "Tiller");
     EXPECT_EQ(result.status, 0) << result.err;

@@ -42,6 +42,16 @@ TEST(WindowsE2e, EachModeWritesTheSameOutputAndStartsItsTargetWithTheQuotedPath)
     EXPECT_FALSE(fs::exists(box.root / "started.txt"));
 }
 
+TEST(WindowsE2e, SimulationWritesTheSameReportTraceAndPictureAsOnLinux) {
+    Sandbox box;
+    writeBytes(box.src / "pio_uart_sim.bas", readBytes(sourceDir / "examples/pio_uart_sim.bas"));
+    RunResult check = box.run("pio_uart_sim.bas", "PIOCHECK");
+    EXPECT_EQ(check.status, 0u) << check.err;
+    EXPECT_EQ(readBytes(box.host / "DATA" / "PasmErrors.txt"), golden("pio_uart_sim_report.txt"));
+    EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim.json"), golden("pio_uart_sim.json"));
+    EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim.svg"), golden("pio_uart_sim.svg"));
+}
+
 TEST(WindowsE2e, PioErrorsGiveStatusTwoAndLinesForEditors) {
     Sandbox box;
     RunResult result = box.runSource("'target COM3\r\n#PIOSTART\r\n.program p\r\nset x, 99\r\n#PIOEND\r\n", "PIOCHECK");
