@@ -1,0 +1,590 @@
+// End-to-end tests of the PIO simulation: small programs run by the real binary in
+// PIOCHECK mode with #PIOSIM, their Corvane-sim.json compared machine by machine with
+// traces worked out by hand from the RP2040's PIO rules and the conventions of the
+// README's "Simulating a PIO program". Cycle t of a trace is the state after the clock
+// edge that ends cycle t: a write in cycle t shows in the wave at t, and an input read
+// in cycle t sees what was written up to cycle t-1.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "sandbox.h"
+
+namespace {
+
+using namespace corvane::e2e;
+
+// ---- A reader for the JSON subset of the trace: objects, lists, strings without
+// escapes and unsigned integers.
+
+struct Json {
+    enum class Kind { Number, Text, List, Object } kind = Kind::Number;
+    std::uint64_t number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::vector<std::pair<std::string, Json>> fields;  // in the file's order
+
+    const Json* find(std::string_view key) const {
+        for (const auto& [name, value] : fields)
+            if (name == key) return &value;
+        return nullptr;
+    }
+};
+
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) : text_(text) {}
+
+    // The whole text as one value, or nothing when it is not of the subset.
+    std::optional<Json> document() {
+        std::optional<Json> value = read();
+        skipSpace();
+        if (!value || at_ != text_.size()) return std::nullopt;
+        return value;
+    }
+
+private:
+    void skipSpace() {
+        while (at_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[at_]))) ++at_;
+    }
+    bool take(char c) {
+        skipSpace();
+        if (at_ < text_.size() && text_[at_] == c) return ++at_, true;
+        return false;
+    }
+    std::optional<std::string> string() {
+        if (!take('"')) return std::nullopt;
+        std::size_t end = text_.find('"', at_);
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string s(text_.substr(at_, end - at_));
+        at_ = end + 1;
+        return s;
+    }
+    std::optional<Json> read() {
+        skipSpace();
+        if (at_ >= text_.size()) return std::nullopt;
+        Json value;
+        char c = text_[at_];
+        if (c == '"') {
+            std::optional<std::string> s = string();
+            if (!s) return std::nullopt;
+            value.kind = Json::Kind::Text;
+            value.text = *s;
+        } else if (c == '[' || c == '{') {
+            const bool object = c == '{';
+            value.kind = object ? Json::Kind::Object : Json::Kind::List;
+            ++at_;
+            if (take(object ? '}' : ']')) return value;
+            do {
+                std::optional<std::string> key;
+                if (object && (!(key = string()) || !take(':'))) return std::nullopt;
+                std::optional<Json> item = read();
+                if (!item) return std::nullopt;
+                if (object) value.fields.emplace_back(*key, std::move(*item));
+                else value.items.push_back(std::move(*item));
+            } while (take(','));
+            if (!take(object ? '}' : ']')) return std::nullopt;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            while (at_ < text_.size() && std::isdigit(static_cast<unsigned char>(text_[at_])))
+                value.number = value.number * 10 + static_cast<std::uint64_t>(text_[at_++] - '0');
+        } else {
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+// ---- What a test compares for each machine.
+
+struct RxWord {
+    std::uint64_t cycle, value;
+    bool operator==(const RxWord&) const = default;
+};
+void PrintTo(const RxWord& w, std::ostream* os) { *os << "{cycle " << w.cycle << ", 0x" << std::hex << w.value << std::dec << "}"; }
+
+// The final registers; the defaults are the start state (the OSR empty: 32 bits out).
+struct Final {
+    std::uint64_t pc = 0, x = 0, y = 0, isr = 0, isr_count = 0, osr = 0, osr_count = 32;
+    bool operator==(const Final&) const = default;
+};
+void PrintTo(const Final& f, std::ostream* os) {
+    *os << std::hex << "{pc 0x" << f.pc << ", x 0x" << f.x << ", y 0x" << f.y << ", isr 0x" << f.isr << std::dec << "/"
+        << f.isr_count << std::hex << ", osr 0x" << f.osr << std::dec << "/" << f.osr_count << "}";
+}
+
+// A machine's trace: pc one hexadecimal digit a cycle (the programs stay below address
+// 16), state and waves one character a cycle.
+struct Machine {
+    std::uint64_t pio = 0, sm = 0;
+    std::string pc, state;
+    std::map<std::string, std::string> waves = {};
+    std::vector<RxWord> rx = {};
+    Final final = {};
+};
+
+// Expands a per-cycle pattern: "c*k" repeats a character and "(...)*k" a group k times;
+// spaces only separate, so that a pattern can follow the phases of a derivation.
+std::string cycles(std::string_view pattern) {
+    std::size_t at = 0;
+    auto sequence = [&](auto& self) -> std::string {
+        std::string out;
+        while (at < pattern.size() && pattern[at] != ')') {
+            std::string item;
+            if (pattern[at] == ' ') {
+                ++at;
+                continue;
+            }
+            if (pattern[at] == '(') {
+                ++at;
+                item = self(self);
+                ++at;  // ')'
+            } else {
+                item = std::string(1, pattern[at++]);
+            }
+            int times = 1;
+            if (at < pattern.size() && pattern[at] == '*') {
+                times = 0;
+                for (++at; at < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[at])); ++at)
+                    times = times * 10 + (pattern[at] - '0');
+            }
+            for (int i = 0; i < times; ++i) out += item;
+        }
+        return out;
+    };
+    return sequence(sequence);
+}
+
+TEST(SimPattern, ExpandsRepeatsAndGroups) {
+    EXPECT_EQ(cycles("0 1*3 (2 3*2)*2 z"), "0111233233z");
+    EXPECT_EQ(cycles("(a(bc)*2)*2"), "abcbcabcbc");
+}
+
+const std::vector<std::string> machineKeys{"pio", "sm", "frequency", "pc", "state", "waves", "rx", "final"};
+const std::vector<std::string> finalKeys{"pc", "x", "y", "isr", "isr_count", "osr", "osr_count"};
+
+std::vector<std::string> keysOf(const Json& object) {
+    std::vector<std::string> keys;
+    for (const auto& field : object.fields) keys.push_back(field.first);
+    return keys;
+}
+
+// The machines of a trace file; a file that is not of the format fails the test.
+struct Trace {
+    std::uint64_t cycles = 0;
+    std::vector<Machine> machines;
+};
+std::optional<Trace> readTrace(const std::string& text) {
+    std::optional<Json> doc = JsonReader(text).document();
+    if (!doc || !doc->find("cycles") || !doc->find("machines")) {
+        ADD_FAILURE() << "not a trace:\n" << text;
+        return std::nullopt;
+    }
+    Trace trace{doc->find("cycles")->number, {}};
+    for (const Json& m : doc->find("machines")->items) {
+        if (keysOf(m) != machineKeys || keysOf(*m.find("final")) != finalKeys) {
+            ADD_FAILURE() << "keys out of order or missing in:\n" << text;
+            return std::nullopt;
+        }
+        Machine machine;
+        machine.pio = m.find("pio")->number;
+        machine.sm = m.find("sm")->number;
+        for (const Json& pc : m.find("pc")->items) machine.pc += pc.number < 16 ? "0123456789abcdef"[pc.number] : '?';
+        machine.state = m.find("state")->text;
+        for (const auto& [gpio, wave] : m.find("waves")->fields) machine.waves[gpio] = wave.text;
+        for (const Json& word : m.find("rx")->items)
+            machine.rx.push_back({word.find("cycle")->number, word.find("value")->number});
+        const Json& f = *m.find("final");
+        machine.final = {f.find("pc")->number,        f.find("x")->number,   f.find("y")->number,
+                         f.find("isr")->number,       f.find("isr_count")->number,
+                         f.find("osr")->number,       f.find("osr_count")->number};
+        trace.machines.push_back(std::move(machine));
+    }
+    return trace;
+}
+
+// ---- The cases.
+
+struct Case {
+    const char* name;
+    std::uint64_t cycles;
+    std::string source;
+    std::vector<Machine> machines;
+};
+
+const Case cases[] = {
+    // SET with delays and a wrap. The level written while the output is disabled shows
+    // as z until set pindirs enables it.
+    //   c0      pc0 set pins 1               z (level 1, output off)
+    //   c1-2    pc1 set pindirs 1 [1]        e d   1 1
+    //   then a period of 5 from c3, three times:
+    //           pc2 set pins 0 [2]           e d d 0 0 0
+    //           pc3 set pins 1 [1]           e d   1 1
+    //   final: the last cycle is a delay of pc3, so the PC has wrapped to 2.
+    {"SquareWaveFromSet", 18,
+     lf({"#PIOSIM 18", "#PIOSTART", ".program square", ".set_base 0", ".set_count 1",
+         "  set pins, 1", "  set pindirs, 1 [1]", ".wrap_target", "  set pins, 0 [2]", "  set pins, 1 [1]", ".wrap",
+         "#PIOEND"}),
+     {{.pc = cycles("0 11 (22233)*3"),
+       .state = cycles("e ed (edded)*3"),
+       .waves = {{"GPIO0", cycles("z 11 (00011)*3")}},
+       .final = {.pc = 2}}}},
+
+    // Side-set of two data bits without enable, GPIO0 the low bit, with delays: every
+    // instruction sets both pins in its first cycle and they hold through the delay.
+    //   c0      pc0 set pindirs 3 side 1     e      G0 1  G1 0
+    //   then a period of 6 from c1, twice:
+    //           pc1 nop side 2 [2]           e d d  G0 0 0 0  G1 1 1 1
+    //           pc2 nop side 3               e      G0 1      G1 1
+    //           pc3 nop side 0 [1]           e d    G0 0 0    G1 0 0
+    //   final: wrapped to 1 after the delay of pc3.
+    {"SideSetWithoutEnable", 13,
+     lf({"#PIOSIM 13", "#PIOSTART", ".program side2", ".side_set 2", ".sideset_base 0", ".set_base 0",
+         ".set_count 2", "  set pindirs, 3  side 1", ".wrap_target", "  nop  side 2 [2]", "  nop  side 3",
+         "  nop  side 0 [1]", ".wrap", "#PIOEND"}),
+     {{.pc = cycles("0 (111233)*2"),
+       .state = cycles("e (eddeed)*2"),
+       .waves = {{"GPIO0", cycles("1 (000100)*2")}, {"GPIO1", cycles("0 (111100)*2")}},
+       .final = {.pc = 1}}}},
+
+    // «.side_set 2 opt» is one data bit plus the enable bit in this dialect. An
+    // instruction without side leaves the pin alone; side-set wins over the same
+    // instruction's SET of the pin; the stalled wait drives its side-set value in its
+    // first cycle. GPIO5 is only read (held low), never driven.
+    //   c0      pc0 set pindirs 1 side 1     e    G0 1
+    //   c1-2    pc1 nop [1]                  e d  1 1   (unchanged)
+    //   c3-4    pc2 set pins 1 side 0 [1]    e d  0 0   (the side-set)
+    //   c5-11   pc3 wait 1 gpio 5 side 1     s*7  1 from c5
+    {"SideSetOptionalAndOnAStall", 12,
+     lf({"#PIOSIM 12", "#PIOSTART", ".program sideopt", ".side_set 2 opt", ".sideset_base 0", ".set_base 0",
+         ".set_count 1", "  set pindirs, 1  side 1", "  nop [1]", "  set pins, 1  side 0 [1]", "  wait 1 gpio 5  side 1",
+         "#PIOEND"}),
+     {{.pc = cycles("0 11 22 3*7"),
+       .state = cycles("e ed ed s*7"),
+       .waves = {{"GPIO0", cycles("1 11 00 1*7")}, {"GPIO5", cycles("z*12")}},
+       .final = {.pc = 3}}}},
+
+    // Side-set acts once on a stall: sm1's wait stalls for ever after driving GPIO0
+    // high in c0; sm0's set pins 0 in c2 is not overridden by it afterwards although sm1
+    // is the higher-numbered machine.
+    //   sm0: c0-1 pc0 set pindirs 1 [1] e d; c2 pc1 set pins 0 e; c3-5 pc2 jmp done.
+    //   GPIO0: 1 from c0 (sm1's side-set, sm0's direction), 0 from c2.
+    {"SideSetActsOnceOnAStall", 6,
+     lf({"#PIOSIM 6", "#PIOSTART", ".pio 0", ".sm 0", ".program setter", ".set_base 0", ".set_count 1",
+         "  set pindirs, 1 [1]", "  set pins, 0", "done:", "  jmp done", "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1",
+         ".program stalled", ".origin 4", ".side_set 1 opt", ".sideset_base 0", "  wait 1 gpio 5  side 1",
+         "#PIOEND"}),
+     {{.sm = 0, .pc = cycles("00 1 222"), .state = cycles("ed e eee"), .waves = {{"GPIO0", cycles("11 0 000")}},
+       .final = {.pc = 2}},
+      {.sm = 1,
+       .pc = cycles("4*6"),
+       .state = cycles("s*6"),
+       .waves = {{"GPIO0", cycles("11 0 000")}, {"GPIO5", cycles("z*6")}},
+       .final = {.pc = 4}}}},
+
+    // A serial byte on GPIO1, two cycles a bit: 0xA3 least significant bit first is
+    // 1 1 0 0 0 1 0 1 (the OSR shifts right by default).
+    //   c0      pc0 set pindirs 1            e    0
+    //   c1-2    pc1 set pins 1 [1]           e d  1 1   stop/idle
+    //   c3      pc2 pull                     e    OSR = 0xA3
+    //   c4      pc3 set x 7                  e
+    //   c5-6    pc4 set pins 0 [1]           e d  0 0   start bit
+    //   c7-22   pc5 out pins 1, pc6 jmp x--  e e  per bit, x 7 down to 0; the last jmp
+    //                                              falls through, x = 0xFFFFFFFF
+    //   c23-24  pc1 set pins 1 [1]           e d  1 1
+    //   c25-29  pc2 pull, the FIFO empty     s*5
+    //   final: OSR shifted out 8 bits: 0, count 8.
+    {"SerialByteFromTheTxFifo", 30,
+     lf({"#PIOSIM 30", "#PIOSTART", ".program serial", ".set_base GP1", ".set_count 1", ".out_base GP1",
+         ".out_count 1", ".sim_tx 0xA3", "  set pindirs, 1", ".wrap_target", "  set pins, 1 [1]", "  pull",
+         "  set x, 7", "  set pins, 0 [1]", "bit:", "  out pins, 1", "  jmp x-- bit", ".wrap", "#PIOEND"}),
+     {{.pc = cycles("0 11 2 3 44 (56)*8 11 2*5"),
+       .state = cycles("e ed e e ed (ee)*8 ed s*5"),
+       .waves = {{"GPIO1", cycles("0 11 1 1 00  11 11 00 00 00 11 00 11  11 1*5")}},
+       .final = {.pc = 2, .x = 0xFFFFFFFF, .osr = 0, .osr_count = 8}}}},
+
+    // The TX FIFO holds four words and is topped up as the program takes them: all five
+    // words come through. Each pull / mov isr, ::osr / push takes three cycles, pushing
+    // the word bit-reversed at c2 5 8 11 14; the sixth pull (c15) finds nothing and
+    // stalls. mov to the ISR leaves its count 0; the last pull left OSR 5, count 0.
+    {"TxFifoIsToppedUp", 18,
+     lf({"#PIOSIM 18", "#PIOSTART", ".program echo", ".sim_tx 1 2 3 4 5", ".wrap_target", "  pull",
+         "  mov isr, ::osr", "  push", ".wrap", "#PIOEND"}),
+     {{.pc = cycles("(012)*5 000"),
+       .state = cycles("e*15 sss"),
+       .rx = {{2, 0x80000000}, {5, 0x40000000}, {8, 0xC0000000}, {11, 0x20000000}, {14, 0xA0000000}},
+       .final = {.pc = 0, .osr = 5, .osr_count = 0}}}},
+
+    // Autopull, threshold 6, shifting right, two bits an out. The first out finds the
+    // OSR empty: it stalls a cycle while the OSR is filled, then shifts. 0x27 gives
+    // 11 (directions), 01, 10; the out that reaches the threshold refills from 0x39 in
+    // its own cycle (no stall): 01, 10, 11; then the FIFO is empty and the out stalls.
+    //   c0      pc0 out pindirs 2            s    refill OSR = 0x27      G0 z G1 z
+    //   c1      pc0                          e    directions 11          0    0
+    //   c2      pc1 out pins 2               e    01                     1    0
+    //   c3      pc1                          e    10, count 6: refill    0    1
+    //   c4-6    pc1                          e    01 10 11               1 0 1  0 1 1
+    //   c7-9    pc1, nothing to pull         s
+    {"AutopullRightShift", 10,
+     lf({"#PIOSIM 10", "#PIOSTART", ".program autopull", ".out_base 0", ".out_count 2", ".autopull 1",
+         ".pull_threshold 6", ".out_shiftdir 1", ".sim_tx 0x27 0x39", "  out pindirs, 2", ".wrap_target",
+         "  out pins, 2", ".wrap", "#PIOEND"}),
+     {{.pc = cycles("00 1*8"),
+       .state = cycles("se eeeee sss"),
+       .waves = {{"GPIO0", cycles("z0 1 0 101 111")}, {"GPIO1", cycles("z0 0 1 011 111")}},
+       .final = {.pc = 1, .osr = 0, .osr_count = 6}}}},
+
+    // Autopull, threshold 8, shifting left: each out takes the OSR's top four bits
+    // (GPIO3 the highest). The set cycle is no out: it fills the empty OSR.
+    //   c0      pc0 set pindirs 15           e    OSR = 0xA5000000       G3..G0 0000
+    //   c1      pc1 out pins 4               e    A                      1010
+    //   c2      pc1                          e    5, count 8: refill     0101
+    //   c3      pc1                          e    3                      0011
+    //   c4      pc1                          e    C, count 8, FIFO empty 1100
+    //   c5-7    pc1                          s
+    {"AutopullLeftShift", 8,
+     lf({"#PIOSIM 8", "#PIOSTART", ".program left", ".out_base 0", ".out_count 4", ".set_base 0", ".set_count 4",
+         ".autopull 1", ".pull_threshold 8", ".out_shiftdir 0", ".sim_tx 0xA5000000 0x3C000000",
+         "  set pindirs, 15", ".wrap_target", "  out pins, 4", ".wrap", "#PIOEND"}),
+     {{.pc = cycles("0 1*7"),
+       .state = cycles("eeeee sss"),
+       .waves = {{"GPIO0", cycles("0 0110 000")},
+                 {"GPIO1", cycles("0 1010 000")},
+                 {"GPIO2", cycles("0 0101 111")},
+                 {"GPIO3", cycles("0 1001 111")}},
+       .final = {.pc = 1, .osr = 0, .osr_count = 8}}}},
+
+    // in pins, 2 from GPIO4 (held low) and GPIO5 (held high) reads 0b10; shifting right
+    // it enters at the top: 0x80000000, 0xA0000000, 0xA8000000, which the third in
+    // pushes in its own cycle (threshold 6). Two cycles an in.
+    //   ins at c0 c2 c4 | c6 c8 c10: pushes at c4 and c10, the ISR then empty.
+    {"AutopushRightShift", 12,
+     lf({"#PIOSIM 12", "#PIOSTART", ".program inright", ".in_base GP4", ".autopush 1", ".push_threshold 6",
+         ".in_shiftdir 1", ".sim_in GP5 1", ".wrap_target", "  in pins, 2 [1]", ".wrap", "#PIOEND"}),
+     {{.pc = cycles("0*12"),
+       .state = cycles("(ed)*6"),
+       .waves = {{"GPIO4", cycles("z*12")}, {"GPIO5", cycles("z*12")}},
+       .rx = {{4, 0xA8000000}, {10, 0xA8000000}},
+       .final = {.pc = 0}}}},
+
+    // in pins, 3 from GPIO4..6, shifting left, threshold 6. GPIO4 is driven by the
+    // machine's own side-set, GPIO6 held high: an in reads the level as its cycle
+    // starts, before its own side-set lands.
+    //   c0      pc0 set pindirs 1            e  G4 0
+    //   c1      pc1 in pins 3 side 1         e  reads 100 (G4 still 0); ISR 4   G4 1
+    //   c2      pc2 in pins 3 side 0         e  reads 101; ISR 0x25, pushed   G4 0
+    //   c3-6    the same twice more: pushes at c4 and c6
+    //   c7      pc1                          e  ISR 4, count 3                 G4 1
+    {"InReadsTheCycleStart", 8,
+     lf({"#PIOSIM 8", "#PIOSTART", ".program inleft", ".side_set 1 opt", ".sideset_base GP4", ".set_base GP4",
+         ".set_count 1", ".in_base GP4", ".autopush 1", ".push_threshold 6", ".in_shiftdir 0", ".sim_in GP6 1",
+         "  set pindirs, 1", ".wrap_target", "  in pins, 3  side 1", "  in pins, 3  side 0", ".wrap", "#PIOEND"}),
+     {{.pc = cycles("0 (12)*3 1"),
+       .state = cycles("e*8"),
+       .waves = {{"GPIO4", cycles("0 (10)*3 1")}, {"GPIO5", cycles("z*8")}, {"GPIO6", cycles("z*8")}},
+       .rx = {{2, 0x25}, {4, 0x25}, {6, 0x25}},
+       .final = {.pc = 2, .isr = 4, .isr_count = 3}}}},
+
+    // wait gpio: GPIO3 held high passes at once (then the delay); GPIO0, driven high by
+    // the machine, reads its own level and passes; waiting for GPIO3 low stalls for ever.
+    //   c0      pc0 set pindirs 1            e    G0 0
+    //   c1-2    pc1 wait 1 gpio 3 [1]        e d
+    //   c3      pc2 set pins 1               e    G0 1
+    //   c4      pc3 wait 1 gpio 0            e
+    //   c5-9    pc4 wait 0 gpio 3            s*5
+    {"WaitGpio", 10,
+     lf({"#PIOSIM 10", "#PIOSTART", ".program waits", ".set_base 0", ".set_count 1", ".sim_in GP3 1",
+         "  set pindirs, 1", "  wait 1 gpio 3 [1]", "  set pins, 1", "  wait 1 gpio 0", "  wait 0 gpio 3",
+         "#PIOEND"}),
+     {{.pc = cycles("0 11 2 3 4*5"),
+       .state = cycles("e ed e e s*5"),
+       .waves = {{"GPIO0", cycles("0 00 1 1 1*5")}, {"GPIO3", cycles("z*10")}},
+       .final = {.pc = 4}}}},
+
+    // Two machines meeting through IRQ 0, flags changing at the end of a cycle.
+    // sm0: irq wait 0 [1] sets the flag in its first (stalled) cycle, completes in the
+    // first cycle that finds it clear, and only then counts its delay. sm1: wait 1 irq 0
+    // completes in a cycle that finds it set and clears it at that cycle's end.
+    //   cycle  0 1 2 3 4 5 6 7 8 9 a b c d e f
+    //   sm0 pc 0 1 1 1 1 1 2 2 3 1 1 1 1 2 2 3   c1 sets; c4 finds it clear, c5 delay
+    //       st e s s s e d e d e s s e d e d e   c9 sets again; c11 finds it clear
+    //   sm1 pc 8 8 8 9 a b b b 9 9 9 a b b b 9   c3 finds it set (from c1), clears
+    //       st e d d e e e d d s s e e e d d s   c9 misses sm0's set of c9; c10 sees it
+    //   G0 high in sm0's set pins 1 [1] (c6-7, c13-14), G1 in sm1's set pins 1 (c4, c11).
+    //   final: sm0 completed pc3, the .wrap, so PC 1; sm1 stalled at 9.
+    {"IrqWaitMeetsWaitIrq", 16,
+     lf({"#PIOSIM 16", "#PIOSTART", ".pio 0", ".sm 0", ".program first", ".set_base 0", ".set_count 1",
+         "  set pindirs, 1", ".wrap_target", "  irq wait 0 [1]", "  set pins, 1 [1]", "  set pins, 0", ".wrap",
+         "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1", ".program second", ".origin 8", ".set_base 1", ".set_count 1",
+         "  set pindirs, 1 [2]", ".wrap_target", "  wait 1 irq 0", "  set pins, 1", "  set pins, 0 [2]", ".wrap",
+         "#PIOEND"}),
+     {{.sm = 0,
+       .pc = cycles("0111112231111223"),
+       .state = cycles("esss ed ed e ss ed ed e"),
+       .waves = {{"GPIO0", cycles("000000 11 00000 11 0")}},
+       .final = {.pc = 1}},
+      {.sm = 1,
+       .pc = cycles("8889abbb999abbb9"),
+       .state = cycles("eddeeeddsseeedds"),
+       .waves = {{"GPIO1", cycles("0000 1 000000 1 0000")}},
+       .final = {.pc = 9}}}},
+
+    // A flag set by one machine in the cycle another clears it stays set. sm0 sets
+    // IRQ 1 every cycle; sm1's wait 1 irq 1 misses it in c0 (set at c0's end), then
+    // finds it set in every cycle although it clears it each time.
+    {"IrqSetWinsOverClear", 6,
+     lf({"#PIOSIM 6", "#PIOSTART", ".pio 0", ".sm 0", ".program setter", ".wrap_target", "  irq set 1", ".wrap",
+         "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1", ".program waiter", ".origin 4", ".wrap_target",
+         "  wait 1 irq 1", ".wrap", "#PIOEND"}),
+     {{.sm = 0, .pc = cycles("0*6"), .state = cycles("e*6"), .final = {.pc = 0}},
+      {.sm = 1, .pc = cycles("4*6"), .state = cycles("s e*5"), .final = {.pc = 4}}}},
+
+    // Two machines write GPIO0 in the same cycle: the higher-numbered one wins. sm0
+    // enables the pin and sets it high every cycle; sm1 sets it low every third cycle
+    // (c0 c3 c6). Both machines' rows show the pin as the block drives it.
+    {"HigherMachineWinsAPin", 9,
+     lf({"#PIOSIM 9", "#PIOSTART", ".pio 0", ".sm 0", ".program high", ".set_base 0", ".set_count 1",
+         "  set pindirs, 1", ".wrap_target", "  set pins, 1", ".wrap", "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1",
+         ".program low", ".origin 4", ".set_base 0", ".set_count 1", ".wrap_target", "  set pins, 0 [2]", ".wrap",
+         "#PIOEND"}),
+     {{.sm = 0, .pc = cycles("0 1*8"), .state = cycles("e*9"), .waves = {{"GPIO0", cycles("0 11 (011)*2")}},
+       .final = {.pc = 1}},
+      {.sm = 1, .pc = cycles("4*9"), .state = cycles("(edd)*3"), .waves = {{"GPIO0", cycles("0 11 (011)*2")}},
+       .final = {.pc = 4}}}},
+
+    // mov with invert and bit reversal; a push without autopush sends the ISR whatever
+    // its count. y = 5; x = ~5 = 0xFFFFFFFA; ISR = ::5 = 0xA0000000 (pushed at c3);
+    // y = ::x = 0x5FFFFFFF (x's low nibble 1010 becomes the top 0101); OSR = ~x = 5,
+    // count 0 (full); in osr, 4 copies OSR's low four bits into the ISR's top, leaving
+    // the OSR as it is.
+    {"MovInvertAndReverse", 10,
+     lf({"#PIOSIM 10", "#PIOSTART", ".program movs", "  set y, 5", "  mov x, ~y", "  mov isr, ::y", "  push",
+         "  mov y, ::x", "  mov osr, ~x", "  in osr, 4", "done:", "  jmp done", "#PIOEND"}),
+     {{.pc = cycles("0123456 777"),
+       .state = cycles("e*10"),
+       .rx = {{3, 0xA0000000}},
+       .final = {.pc = 7, .x = 0xFFFFFFFA, .y = 0x5FFFFFFF, .isr = 0x50000000, .isr_count = 4, .osr = 5,
+                 .osr_count = 0}}}},
+
+    // out exec, 16 from 0x0005E201: first 0xE201 (set pins, 1 [2]), then 0x0005 (jmp 5).
+    // The outs' own [3] is ignored; the executed instruction takes the next cycle(s),
+    // shown at the out's address, and only the jump moves the PC: address 4 is skipped.
+    //   c0      pc0 set pindirs 1            e      0
+    //   c1      pc1 pull                     e      OSR = 0x0005E201
+    //   c2      pc2 out exec 16              e      0
+    //   c3-5    pc2 (set pins 1 [2])         e d d  1 1 1
+    //   c6      pc3 out exec 16              e      1   OSR empty, count 32
+    //   c7      pc3 (jmp 5)                  e      1
+    //   c8      pc5 set pins 0               e      0
+    //   c9-11   pc6 jmp done                 e
+    {"OutExec", 12,
+     lf({"#PIOSIM 12", "#PIOSTART", ".program exec", ".set_base 0", ".set_count 1", ".sim_tx 0x0005E201",
+         "  set pindirs, 1", "  pull", "  out exec, 16 [3]", "  out exec, 16 [3]", "  set pins, 0 [7]",
+         "  set pins, 0", "done:", "  jmp done", "#PIOEND"}),
+     {{.pc = cycles("0 1 2 222 3 3 5 666"),
+       .state = cycles("e e e edd e e e eee"),
+       .waves = {{"GPIO0", cycles("0 0 0 111 1 1 0 000")}},
+       .final = {.pc = 6, .osr = 0, .osr_count = 32}}}},
+
+    // out exec, 16 with autopull at threshold 16: every out empties the OSR and refills
+    // it in its cycle; the first one finds it empty and stalls. The words execute
+    // set pindirs 1, set pins 1 [1], set pins 0, each in the cycle after its out and
+    // shown at address 0, where the one-instruction wrap keeps the PC.
+    //   c0 s refill | c1 out, c2 set pindirs (0) | c3 out, c4-5 set pins 1 [1] (1 1) |
+    //   c6 out, the FIFO now empty, c7 set pins 0 (0) | c8-9 out stalls.
+    {"OutExecWithAutopull", 10,
+     lf({"#PIOSIM 10", "#PIOSTART", ".program autoexec", ".set_base 0", ".set_count 1", ".autopull 1",
+         ".pull_threshold 16", ".sim_tx 0xE081 0xE101 0xE000", ".wrap_target", "  out exec, 16", ".wrap",
+         "#PIOEND"}),
+     {{.pc = cycles("0*10"),
+       .state = cycles("s ee eed ee ss"),
+       .waves = {{"GPIO0", cycles("z z0 011 10 00")}},
+       .final = {.pc = 0, .osr = 0, .osr_count = 16}}}},
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class SimCase : public ::testing::TestWithParam<Case> {
+protected:
+    Sandbox box;
+};
+
+TEST_P(SimCase, TraceMatchesTheDerivation) {
+    const Case& c = GetParam();
+    RunResult result = box.runSource(c.source, "PIOCHECK");
+    const std::string listing = readBytes(box.host / "DATA" / "PasmErrors.txt");
+    ASSERT_EQ(result.status, 0) << result.err << listing;
+    std::optional<Trace> trace = readTrace(readBytes(box.host / "DATA" / "Corvane-sim.json"));
+    ASSERT_TRUE(trace);
+    EXPECT_EQ(trace->cycles, c.cycles);
+    ASSERT_EQ(trace->machines.size(), c.machines.size());
+    for (std::size_t i = 0; i < c.machines.size(); ++i) {
+        const Machine &want = c.machines[i], &got = trace->machines[i];
+        SCOPED_TRACE("machine " + std::to_string(want.pio) + "," + std::to_string(want.sm));
+        EXPECT_EQ(got.pio, want.pio);
+        EXPECT_EQ(got.sm, want.sm);
+        EXPECT_EQ(got.pc, want.pc);
+        EXPECT_EQ(got.state, want.state);
+        EXPECT_EQ(got.waves, want.waves);
+        EXPECT_EQ(got.rx, want.rx);
+        EXPECT_EQ(got.final, want.final);
+        // A pattern of the wrong length would hide a shifted cycle behind a second failure.
+        EXPECT_EQ(want.pc.size(), c.cycles);
+        EXPECT_EQ(want.state.size(), c.cycles);
+        for (const auto& [gpio, wave] : want.waves) EXPECT_EQ(wave.size(), c.cycles) << gpio;
+    }
+    if (HasFailure()) ADD_FAILURE() << listing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, SimCase, ::testing::ValuesIn(cases), caseName);
+
+// A value outside 1 to 100,000 is a PIO error; no value gives 100 cycles and the top
+// of the range is accepted.
+TEST(SimDirective, CycleCountIsChecked) {
+    const std::string program = lf({"#PIOSTART", ".program p", ".wrap_target", "  nop", ".wrap", "#PIOEND"});
+    for (const char* bad : {"0", "100001", "abc"}) {
+        Sandbox box;
+        RunResult result = box.runSource("#PIOSIM " + std::string(bad) + "\n" + program, "PIOCHECK");
+        EXPECT_EQ(result.status, 2) << bad;
+        EXPECT_NE(readBytes(box.host / "DATA" / "PasmErrors.txt").find("#PIOSIM Invalid Value"), std::string::npos)
+            << bad;
+    }
+    for (auto [line, count] : {std::pair{"#PIOSIM", 100}, std::pair{"#PIOSIM 100000", 100000}}) {
+        Sandbox box;
+        RunResult result = box.runSource(std::string(line) + "\n" + program, "PIOCHECK");
+        EXPECT_EQ(result.status, 0) << line << result.err;
+        std::optional<Trace> trace = readTrace(readBytes(box.host / "DATA" / "Corvane-sim.json"));
+        ASSERT_TRUE(trace) << line;
+        EXPECT_EQ(trace->cycles, static_cast<std::uint64_t>(count)) << line;
+        ASSERT_EQ(trace->machines.size(), 1u) << line;
+        EXPECT_EQ(trace->machines[0].pc, std::string(count, '0')) << line;
+    }
+}
+
+// The stimuli alone simulate nothing, and other modes ignore #PIOSIM.
+TEST(SimDirective, NoTraceWithoutASimulation) {
+    const std::string block = lf({"#PIOSTART", ".program p", ".sim_in GP5 1", ".sim_tx 1 2 3", "  pull", "#PIOEND"});
+    struct Run {
+        std::string source;
+        const char* mode;
+    };
+    for (const Run& run : {Run{block, "PIOCHECK"}, Run{"#PIOSIM 10\n" + block, "Halyard"}}) {
+        Sandbox box;
+        RunResult result = box.runSource(run.source, run.mode);
+        EXPECT_EQ(result.status, 0) << run.mode << result.err;
+        EXPECT_FALSE(fs::exists(box.host / "DATA" / "Corvane-sim.json")) << run.mode;
+        EXPECT_EQ(readBytes(box.host / "DATA" / "PasmErrors.txt").find("ERROR"), std::string::npos) << run.mode;
+    }
+}
+
+}  // namespace
