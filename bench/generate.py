@@ -26,9 +26,10 @@ and the shapes that each stress one part of the run:
     groupsN.bas        one PIO block whose one instruction line carries N "(x)" remarks
 
 the typical programs typicalN.bas and their C twins typicalN.c for N = 300, 2000 and
-10000 (5 rules, one #INCLUDE, one PIO block), and the include files inc1.inc ...
-inc5.inc and inc1.h ... inc5.h that they name. Every program has exactly N lines, the
-groups shape 6. Standard library only.
+10000 (5 rules, one #INCLUDE, one PIO block), sim.bas (eight state machines, four on each
+PIO block, that never stall, with #PIOSIM 100000) and sim_nosim.bas (the same without
+#PIOSIM), and the include files inc1.inc ... inc5.inc and inc1.h ... inc5.h that they
+name. Every program has exactly N lines, the groups shape 6. Standard library only.
 """
 
 import os
@@ -311,6 +312,64 @@ def one_line_of_groups(group_count):
             "    set x, 1", "#PIOEND"]
 
 
+# The simulation input: eight state machines, four on each PIO block, whose programs keep
+# toggling their pins for the whole run, and the cycles #PIOSIM asks for.
+SIM_CYCLES = 100_000
+SIM_TX_WORDS = 800  # shift_out takes one every 128 cycles: enough for 102,400
+SIM_TX_WORDS_A_LINE = 16
+
+
+def sim_tx_lines(count):
+    """.sim_tx lines of count words from a multiplicative hash: an irregular pattern."""
+    words = [f"0x{(k * 2654435761 + 0x5A5A5A5A) & 0xFFFFFFFF:08X}" for k in range(count)]
+    return [".sim_tx " + " ".join(words[k:k + SIM_TX_WORDS_A_LINE]) for k in range(0, count, SIM_TX_WORDS_A_LINE)]
+
+
+# (PIO block, machine, name, directives, body) of each machine, placed one after another in
+# its block's instruction memory: loops of SET and jumps, side-set square waves, OUT with
+# autopull from the .sim_tx words, MOV, PULL NOBLOCK from X, and IN with autopush and PUSH,
+# so that RX words appear. None of them waits for anything.
+SIM_MACHINES = [
+    (0, 0, "blink", [".set_base 0", ".set_count 1"],
+     ["    set pindirs, 1", ".wrap_target", "    set pins, 1   [7]", "    set x, 5      [7]", "on:",
+      "    jmp x-- on    [7]", "    set pins, 0   [7]", "    set x, 5      [7]", "off:", "    jmp x-- off   [7]",
+      ".wrap"]),
+    (0, 1, "square", [".side_set 1", ".sideset_base 1", ".set_base 1", ".set_count 1"],
+     ["    set pindirs, 1 side 0", "start:", "    set x, 7       side 1", "high:", "    jmp x-- high   side 1 [3]",
+      "    set x, 7       side 0", "low:", "    jmp x-- low    side 0 [3]", "    jmp start      side 0"]),
+    (0, 2, "shift_out", [".out_base 2", ".out_count 2", ".set_base 2", ".set_count 2", ".autopull 1",
+                         ".pull_threshold 32", ".out_shiftdir 1"] + sim_tx_lines(SIM_TX_WORDS),
+     ["    set pindirs, 3", ".wrap_target", "    out pins, 2   [7]", ".wrap"]),
+    (0, 3, "sample", [".side_set 1", ".sideset_base 4", ".set_base 4", ".set_count 1", ".in_base 0", ".autopush 1",
+                      ".push_threshold 32"],
+     ["    set pindirs, 1  side 0", ".wrap_target", "    in pins, 4      side 1 [7]", "    in null, 4      side 0 [7]",
+      ".wrap"]),
+    (1, 0, "toggle", [".set_base 8", ".set_count 1", ".out_base 8", ".out_count 1"],
+     ["    set pindirs, 1", ".wrap_target", "    mov x, ~x     [5]", "    mov pins, x   [9]", ".wrap"]),
+    (1, 1, "two_sides", [".side_set 3 opt", ".sideset_base 9", ".set_base 9", ".set_count 2"],
+     ["    set pindirs, 3  side 0", ".wrap_target", "    set x, 3        side 1", "first:", "    jmp x-- first   [3]",
+      "    set x, 3        side 2", "second:", "    jmp x-- second  [3]", "    nop             side 3 [3]", ".wrap"]),
+    (1, 2, "pattern", [".set_base 11", ".set_count 1", ".out_base 11", ".out_count 1"],
+     ["    set pindirs, 1", "    set x, 10", ".wrap_target", "    pull noblock", "    out pins, 1   [3]",
+      "    out pins, 1   [3]", "    out pins, 1   [3]", "    out pins, 1   [3]", ".wrap"]),
+    (1, 3, "count", [".side_set 1", ".sideset_base 12", ".set_base 12", ".set_count 1"],
+     ["    set pindirs, 1  side 0", ".wrap_target", "    in x, 16        side 1 [15]", "    jmp x-- next    side 0 [15]",
+      "next:", "    push block      side 0 [15]", ".wrap"]),
+]
+
+
+def sim_program(with_sim=True):
+    """The eight machines' blocks, after #PIOSIM (or, for the baseline, without it)."""
+    lines = ["' eight state machines for the simulation"] + ([f"#PIOSIM {SIM_CYCLES}"] if with_sim else []) + [""]
+    origins = [0, 0]
+    for pio, sm, name, directives, body in SIM_MACHINES:
+        lines += ["#PIOSTART", f".pio {pio}", f".sm {sm}", f".program {name}", f".origin {origins[pio]}",
+                  ".frequency 1000000"]
+        lines += directives + body + ["#PIOEND", ""]
+        origins[pio] += sum(1 for line in body if line.startswith("    "))
+    return lines + ["PRINT \"eight state machines are running\"", "DO", "  PAUSE 1000", "LOOP"]
+
+
 # The typical program: a few rules, one include, one PIO block, in routines of this length.
 TYPICAL_SIZES = (300, 2000, 10_000)
 TYPICAL_RULES = 5
@@ -378,6 +437,11 @@ def write_typical_inputs(folder, line_count):
     write_c_lines(os.path.join(folder, f"typical{line_count}.c"), [c for _, c in pairs])
 
 
+def write_sim_inputs(folder):
+    write_lines(os.path.join(folder, "sim.bas"), sim_program())
+    write_lines(os.path.join(folder, "sim_nosim.bas"), sim_program(with_sim=False))
+
+
 # One line of this many zero bytes (a sparse file), as an include and as the whole
 # source: the shape in which a copy of a line costs the most memory.
 LONG_LINE_BYTES = 256 * 2**20
@@ -414,6 +478,7 @@ def main(argv):
         write_shape_inputs(folder, line_count)
     for line_count in TYPICAL_SIZES:
         write_typical_inputs(folder, line_count)
+    write_sim_inputs(folder)
     return 0
 
 

@@ -1,17 +1,25 @@
 // The hot paths of a run, in memory against the recording platform: reading and
 // splitting the source into lines, the output writer in each mode, the fifty #REPLACE
-// rules over a whole output, assembling a PIO line, and a whole run without a process
-// or a disk. bench/run builds and runs it: build-bench/bench/corvane_hot_paths_bench.
+// rules over a whole output, assembling a PIO line, a whole run without a process or a
+// disk, and the simulation of eight state machines with the report text, the JSON trace
+// and the SVG picture made from it. bench/run builds and runs it:
+// build-bench/bench/corvane_hot_paths_bench.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/text.h"
 #include "driver/reading.h"
 #include "driver/run_once.h"
+#include "driver/sim_picture.h"
 #include "pio/directives.h"
 #include "pio/pass1.h"
+#include "pio/sim.h"
+#include "pio/sim_report.h"
 #include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
 #include "preproc/run.h"
@@ -161,11 +169,81 @@ void wholeRunInMemory(benchmark::State& state) {
     setBytesProcessed(state, source.size());
 }
 
+// The eight machines of bench/generate.py's sim.bas, as its PIO PROGRAM LINE and PIO INIT
+// MACHINE commands load them (machine, PINCTRL, EXECCTRL, SHIFTCTRL, origin, frequency,
+// and the 800 .sim_tx words of shift_out): none of them stalls in 100,000 cycles.
+SimSetup eightMachines() {
+    SimSetup setup;
+    setup.cycles = mostSimCycles;
+    SimBlockSetup pio0;
+    pio0.pio = 0;
+    const std::uint16_t words0[] = {
+        0xE081, 0xE701, 0xE725, 0x0743, 0xE700, 0xE725, 0x0746,  // blink: SET and X loops on GPIO0
+        0xE081, 0xF027, 0x1349, 0xE027, 0x034B, 0x0008,          // square: side-set on GPIO1
+        0xE083, 0x6702,                                          // shift_out: out pins, 2 [7], autopull
+        0xE081, 0x5704, 0x4764};                                 // sample: in pins, 4 and in null, 4, autopush
+    std::copy(std::begin(words0), std::end(words0), pio0.memory.begin());
+    std::vector<std::uint32_t> txWords;
+    for (std::uint32_t k = 0; k < 800; ++k) txWords.push_back(k * 2654435761U + 0x5A5A5A5AU);
+    pio0.machines = {{0, 0x04000000, 0x00006080, 0x000C0000, 0x0, 1000000, {}},
+                     {1, 0x24000420, 0x0001F000, 0x000C0000, 0x7, 1000000, {}},
+                     {2, 0x08200042, 0x0000E700, 0x000E0000, 0xD, 1000000, txWords},
+                     {3, 0x24001080, 0x00011800, 0x000D0000, 0xF, 1000000, {}}};
+    SimBlockSetup pio1;
+    pio1.pio = 1;
+    const std::uint16_t words1[] = {
+        0xE081, 0xA529, 0xA901,                          // toggle: mov x, ~x and mov pins, x on GPIO8
+        0xF083, 0xF423, 0x0345, 0xF823, 0x0347, 0xBF42,  // two_sides: optional side-set on GPIO9 and 10
+        0xE081, 0xE02A, 0x8080, 0x6301, 0x6301, 0x6301, 0x6301,  // pattern: pull noblock from X, four outs
+        0xE081, 0x5F30, 0x0F53, 0x8F20};                 // count: in x, 16, jmp x--, push block
+    std::copy(std::begin(words1), std::end(words1), pio1.memory.begin());
+    pio1.machines = {{0, 0x04100108, 0x00002080, 0x000C0000, 0x0, 1000000, {}},
+                     {1, 0x68002520, 0x40008200, 0x000C0000, 0x3, 1000000, {}},
+                     {2, 0x0410016B, 0x0000F580, 0x000C0000, 0x9, 1000000, {}},
+                     {3, 0x24003180, 0x00013880, 0x000C0000, 0x10, 1000000, {}}};
+    setup.blocks = {pio0, pio1};
+    return setup;
+}
+
+// simulate() alone: eight machines, 100,000 cycles.
+void simulatingEightMachines(benchmark::State& state) {
+    const SimSetup setup = eightMachines();
+    for (auto _ : state) benchmark::DoNotOptimize(simulate(setup));
+    state.counters["machine_cycles_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * 8 * mostSimCycles), benchmark::Counter::kIsRate);
+}
+
+enum SimOutput { ReportText, JsonTrace, SvgPicture };
+
+// What a PIOCHECK run makes of the eight machines' trace: the report's lines, the JSON
+// trace, the SVG picture (its drawing included).
+void simulationOutput(benchmark::State& state) {
+    const SimTrace trace = simulate(eightMachines());
+    const auto output = static_cast<SimOutput>(state.range(0));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        if (output == ReportText) {
+            const std::vector<std::string> lines = simulationReportLines(trace, {});
+            bytes = 0;
+            for (const std::string& line : lines) bytes += line.size() + 2;
+            benchmark::DoNotOptimize(lines);
+        } else {
+            const std::string text = output == JsonTrace ? simulationJson(trace) : svgOf(simulationPicture(trace));
+            bytes = text.size();
+            benchmark::DoNotOptimize(text);
+        }
+    }
+    setBytesProcessed(state, bytes);
+    state.SetLabel(output == ReportText ? "report text" : output == JsonTrace ? "JSON trace" : "SVG picture");
+}
+
 BENCHMARK(readingLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(outputWriter)->ArgName("mode")->Arg(Halyard)->Arg(Tiller)->Arg(TillerKeepingComments)->Unit(benchmark::kMillisecond);
 BENCHMARK(replaceRules)->ArgName("alone")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(assemblingPioLine)->DenseRange(6, 10)->Unit(benchmark::kNanosecond);
 BENCHMARK(wholeRunInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(simulatingEightMachines)->Unit(benchmark::kMillisecond);
+BENCHMARK(simulationOutput)->ArgName("output")->Arg(ReportText)->Arg(JsonTrace)->Arg(SvgPicture)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane

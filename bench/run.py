@@ -10,13 +10,14 @@ which every command of every size runs once, in turn, and measures each process:
 time, user and system time (wait4) and, in further rounds, peak resident memory
 (/usr/bin/time -v, "Maximum resident set size"). The commands: corvane on the benchmark's
 programs and on the shapes that each stress one part of the run, at 1,000 to 1,000,000
-lines; the typical program at 300 to 10,000 lines; and the baselines cat, the floor
-(read, copy once, write a temporary, rename it over the output), a hello world and
-cpp -P on a C twin. It also checks that the PIO inputs assemble without errors and which
-desktop libraries the loader maps for runs that show no window (LD_DEBUG). Prints the
-medians, the ratios, the growth per ten times more lines and the targets, writes them
-into the results section of the Markdown file and draws the plot (gnuplot). --only
-measures some parts alone, for a quick look. Standard library only.
+lines; the typical program at 300 to 10,000 lines; PIOCHECK of eight state machines with
+#PIOSIM 100000 and without it; and the baselines cat, the floor (read, copy once, write a
+temporary, rename it over the output), a hello world and cpp -P on a C twin. It also
+checks that the PIO inputs assemble without errors, that the simulated machines never
+stall, and which desktop libraries the loader maps for runs that show no window
+(LD_DEBUG). Prints the medians, the ratios, the growth per ten times more lines and the
+targets, writes them into the results section of the Markdown file and draws the plot
+(gnuplot). --only measures some parts alone, for a quick look. Standard library only.
 """
 
 import argparse
@@ -65,8 +66,17 @@ TYPICAL_HALYARD = "Halyard, typical program"
 TYPICAL_CAT = "cat, typical program"
 TYPICAL_CPP = "cpp -P, typical program"
 TYPICAL_FLOOR = "floor, typical program"
+# PIOCHECK of the eight machines, simulated for generate.SIM_CYCLES cycles, and of the same
+# source without #PIOSIM: one size, the source's line count.
+SIM = f"PIOCHECK, #PIOSIM {generate.SIM_CYCLES:,}, 8 machines"
+NOSIM = "PIOCHECK, the same without #PIOSIM"
+SIM_LINES = len(generate.sim_program())
+SIM_FILES = ("PasmErrors.txt", "Corvane-sim.json", "Corvane-sim.svg")
+SIM_SECONDS = 0.5
+SIM_RATIO = 30.0
 # Sources whose PIO blocks are checked to assemble without errors.
-PIO_SOURCES = ("prog{n}.bas", "prog{n}_piodense.bas", "pioblocks{n}.bas", "groups{n}.bas", "typical{n}.bas")
+PIO_SOURCES = ("prog{n}.bas", "prog{n}_piodense.bas", "pioblocks{n}.bas", "groups{n}.bas", "typical{n}.bas",
+               "sim.bas", "sim_nosim.bas")
 # Name and source of the long-line shapes, measured in Halyard mode for their peak memory.
 LONG_LINE_SHAPES = [("one long line as an include", "longline_include.bas"),
                     ("one long line as the source", "longline.bas")]
@@ -76,7 +86,7 @@ DESKTOP_LIBRARIES = ("libfltk", "libX11", "libXtst", "libfontconfig")
 WINDOWLESS_RUNS = [("Halyard", "Halyard", False), ("Halyard, CORVANE_UI=console", "Halyard", True)]
 # What --only may name: a command, a baseline, or a part of the run.
 PARTS = ([key for key, *_ in CORVANE_COMMANDS + SHAPE_COMMANDS] + [key for key, _ in BASELINES]
-         + ["typical", "libs", "longline", "micro"])
+         + ["typical", "sim", "libs", "longline", "micro"])
 
 
 def selected(args, part):
@@ -120,12 +130,16 @@ def commands_for(n, args):
         cmds.append(corvane_command(args, TYPICAL_HALYARD, f"typical{n}.bas", "Halyard"))
         cmds += baseline_commands(args, f"typical{n}", [TYPICAL_CAT, TYPICAL_CPP, TYPICAL_FLOOR])
         cmds.append((HELLO, [args.hello], os.devnull, None))
+    if n == SIM_LINES and selected(args, "sim"):
+        cmds.append(corvane_command(args, SIM, "sim.bas", "PIOCHECK"))
+        cmds.append(corvane_command(args, NOSIM, "sim_nosim.bas", "PIOCHECK"))
     return cmds
 
 
 def all_sizes(args):
     typical = list(generate.TYPICAL_SIZES) if selected(args, "typical") else []
-    return sorted(set(args.sizes) | set(typical))
+    sim = [SIM_LINES] if selected(args, "sim") else []
+    return sorted(set(args.sizes) | set(typical) | set(sim))
 
 
 def environment(args, console=True):
@@ -176,6 +190,8 @@ def prepare(args):
     if selected(args, "typical"):
         for n in generate.TYPICAL_SIZES:
             generate.write_typical_inputs(args.work, n)
+    if selected(args, "sim"):
+        generate.write_sim_inputs(args.work)
     if selected(args, "longline"):
         generate.write_long_line_inputs(args.work)
 
@@ -237,12 +253,33 @@ def pio_check_passes(args, env, source):
         return status == 0 and "No errors" in text.read(4096)
 
 
+def simulation_outcome(args, env):
+    """What the PIOCHECK run of sim.bas simulates: (machines traced, cycles each, stalled
+    cycles of all, RX words of all, {file: bytes} of the report and the data files)."""
+    data = os.path.join(args.work, "host", "DATA")
+    for name in SIM_FILES:
+        if os.path.exists(os.path.join(data, name)):
+            os.remove(os.path.join(data, name))
+    argv = [args.corvane, os.path.join(args.work, "sim.bas"), os.path.join(args.work, "host") + "/", "PIOCHECK"]
+    spawn(argv, os.devnull, env)
+    sizes = {name: os.path.getsize(os.path.join(data, name)) for name in SIM_FILES
+             if os.path.exists(os.path.join(data, name))}
+    try:
+        with open(os.path.join(data, "Corvane-sim.json")) as text:
+            machines = json.load(text)["machines"]
+    except (OSError, ValueError, KeyError):
+        return 0, 0, 0, 0, sizes
+    return (len(machines), min((len(m["state"]) for m in machines), default=0),
+            sum(m["state"].count("s") for m in machines), sum(len(m["rx"]) for m in machines), sizes)
+
+
 def measure(args):
     """{size: {command: {"wall": [...], "user": [...], "system": [...], "peak": [...],
     "status": s}, "_output_bytes": {corvane command: bytes}, "_read_bytes": {...},
-    "_pio_check": {corvane command: passed}}}. Every round runs every command of every
-    size once, so that the machine getting slower or faster over the minutes of the run
-    touches all of them alike."""
+    "_pio_check": {corvane command: passed}}}, and under the simulation's size "_sim": what
+    simulation_outcome finds. Every round runs every command of every size once, so that
+    the machine getting slower or faster over the minutes of the run touches all of them
+    alike."""
     env = environment(args)
     plan = {n: commands_for(n, args) for n in all_sizes(args)}
     results = {n: {name: {"wall": [], "user": [], "system": [], "peak": [], "status": 0} for name, *_ in cmds}
@@ -254,6 +291,8 @@ def measure(args):
         checked = {source: pio_check_passes(args, env, source) for source in {cmd[3] for cmd in cmds}
                    if source in [pattern.format(n=n) for pattern in PIO_SOURCES]}
         results[n]["_pio_check"] = {name: checked[source] for name, _, _, source in cmds if source in checked}
+        if any(name == SIM for name, *_ in cmds):
+            results[n]["_sim"] = simulation_outcome(args, env)
     for round_ in range(args.runs):
         print(f"round {round_ + 1} of {args.runs}", file=sys.stderr)
         for n, cmds in plan.items():
@@ -401,6 +440,17 @@ def typical_table(results, table):
     return lines if sizes else []
 
 
+def simulation_table(results, table):
+    if not measured(results, (SIM_LINES, SIM), (SIM_LINES, NOSIM)):
+        return []
+    _, _, _, rx, sizes = results[SIM_LINES]["_sim"]
+    files = ", ".join(f"{name} {sizes.get(name, 0) / 2**20:.1f}" for name in SIM_FILES)
+    return ["| with #PIOSIM ms | without ms | with / without | RX words | files written, MiB |",
+            "|---:|---:|---:|---:|---|",
+            f"| {ms(table[SIM_LINES][SIM]['wall'])} | {ms(table[SIM_LINES][NOSIM]['wall'])} "
+            f"| {ratio(results, (SIM_LINES, SIM), (SIM_LINES, NOSIM)):.1f} | {rx:,} | {files} |"]
+
+
 def libraries_table(libraries):
     lines = ["| run (no window) | desktop libraries mapped |", "|---|---|"]
     lines += [f"| {run} | {', '.join(found) or 'none'} |" for run, found in libraries.items()]
@@ -429,7 +479,7 @@ def targets(table, results, sizes, long_lines, libraries):
         above = (peak - table[base]["Halyard"]["peak"]) * 1024
         checks.append((f"Halyard, {shape} of {read / 2**20:.0f} MiB: peak memory below 3x the source and its "
                        f"includes + the {base:,}-line peak", f"{above / read:.2f}x", above < 3 * read))
-    for name in everyone + [TYPICAL_TILLER, TYPICAL_HALYARD]:
+    for name in everyone + [TYPICAL_TILLER, TYPICAL_HALYARD, SIM, NOSIM]:
         runs = [n for n in sorted(results) if name in results[n]]
         clean = [n for n in runs if results[n][name]["status"] == 0 and results[n]["_pio_check"].get(name, True)]
         checked = any(name in results[n]["_pio_check"] for n in runs)
@@ -446,6 +496,15 @@ def targets(table, results, sizes, long_lines, libraries):
         if measured(results, (n, name), (n, against)):
             r = ratio(results, (n, name), (n, against))
             checks.append((f"{n:,} lines: {name} at most {limit}x {against}", f"{r:.2f}x", r <= limit))
+    if measured(results, (SIM_LINES, SIM), (SIM_LINES, NOSIM)):
+        machines, cycles, stalled, _, _ = results[SIM_LINES]["_sim"]
+        checks.append((f"{SIM}: every machine simulated for {generate.SIM_CYCLES:,} cycles, none stalled",
+                       f"{machines} machines, {cycles:,} cycles, {stalled} stalled",
+                       machines == len(generate.SIM_MACHINES) and cycles == generate.SIM_CYCLES and stalled == 0))
+        wall = table[SIM_LINES][SIM]["wall"]
+        checks.append((f"{SIM}: at most {SIM_SECONDS} s", f"{wall:.3f} s", wall <= SIM_SECONDS))
+        r = ratio(results, (SIM_LINES, SIM), (SIM_LINES, NOSIM))
+        checks.append((f"{SIM}: at most {SIM_RATIO:.0f}x {NOSIM[len('PIOCHECK, '):]}", f"{r:.1f}x", r <= SIM_RATIO))
     for run, found in libraries.items():
         checks.append((f"{run} (no window): no desktop library mapped", ", ".join(found) or "none", not found))
     return checks
@@ -522,6 +581,8 @@ def report(table, results, args, micro, command_line, long_lines, libraries, plo
     parts += section("Targets", targets_table(checks))
     parts += section("Ratios of wall time: corvane / cat, / cpp -P and / the floor", ratio_table(results, sizes))
     parts += section("The typical program: 5 rules, one include, one PIO block", typical_table(results, table))
+    parts += section(f"The simulation: PIOCHECK of eight state machines, {generate.SIM_CYCLES:,} cycles",
+                     simulation_table(results, table))
     parts += section("Growth of wall time per ten times more lines", growth_table(results, sizes))
     parts += section("Peak memory against the output size", memory_table(table, results, sizes))
     parts += section("Desktop libraries in runs without a window", libraries_table(libraries))
