@@ -1,0 +1,358 @@
+// The FLTK backend's picture pane on an Xvfb server of the suite's own: a child process
+// shows a report window with a drawing through FltkUserInterface, and the test looks at
+// the window's pixels, scrolls it with the pointer and closes it from the X side.
+// GoogleTest comes first: Xlib defines None and Bool as macros.
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fltk/fltk_ui.h"
+
+namespace corvane {
+
+void PrintTo(const Rgb& c, std::ostream* out) { *out << "rgb(" << c.r << "," << c.g << "," << c.b << ")"; }
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto patience = 15s;  // the longest any one wait may take
+constexpr auto settling = 5s;   // for the window to be drawn again after a change
+constexpr int wheelDown = 5;    // the X button of one notch of the wheel towards the user
+
+constexpr Rgb background{10, 20, 30}, red{230, 0, 0}, green{0, 200, 0}, blue{0, 0, 240}, white{255, 255, 255},
+    yellow{250, 200, 0};
+constexpr const char* title = "Picture pane";
+constexpr int windowWidth = 440, windowHeight = 350;
+constexpr int paneX = 20, paneY = 80, paneWidth = 400, paneHeight = 250;
+
+template <class Ready>
+bool waitUntil(Ready ready, std::chrono::milliseconds limit = patience) {
+    auto until = Clock::now() + limit;
+    while (!ready()) {
+        if (Clock::now() > until) return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+// The exit status of a child, which is killed when it has not ended in time; -1 when it
+// did not exit of itself.
+int finished(pid_t child, std::chrono::milliseconds limit = patience) {
+    int status = 0;
+    if (!waitUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, limit)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Xvfb on a free display number, which it reports through -displayfd.
+class XServer {
+public:
+    XServer() {
+        int reply[2];
+        if (pipe(reply) != 0) return;
+        const std::string fd = std::to_string(reply[1]);
+        std::vector<std::string> args{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(reply[1]);
+        std::string number;
+        pollfd ready{reply[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&ready, 1, static_cast<int>(std::chrono::milliseconds(patience).count())) > 0 &&
+               read(reply[0], &c, 1) == 1 && c != '\n')
+            number.push_back(c);
+        close(reply[0]);
+        if (!number.empty()) name = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        finished(pid_);
+    }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    std::string name;  // empty when the server did not start
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The report window as a run shows it: in a process that waits until it is closed and
+// exits with 0 when it was shown.
+class ShownWindow {
+public:
+    ShownWindow(const ReportWindow& report, const std::string& displayName) {
+        child_ = fork();
+        if (child_ == 0) {
+            setenv("DISPLAY", displayName.c_str(), 1);
+            FltkUserInterface ui;
+            _exit(ui.showReportWindow(report) ? 0 : 1);
+        }
+    }
+    ~ShownWindow() {
+        if (child_ > 0 && !ended_) finished(child_, 0ms);
+    }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    int finish() {
+        ended_ = true;
+        return child_ > 0 ? finished(child_) : -1;
+    }
+
+private:
+    pid_t child_ = -1;
+    bool ended_ = false;
+};
+
+// A window closed by its process may vanish between two requests of a test.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+ReportWindow reportWith(Drawing drawing) {
+    ReportWindow report;
+    report.kind = WindowKind::PioCheck;
+    report.title = title;
+    report.width = windowWidth;
+    report.height = windowHeight;
+    TextView text;
+    text.width = windowWidth;
+    text.height = 60;
+    text.content = "report\r\n";
+    report.views.push_back(text);
+    report.picture = PictureView{paneX, paneY, paneWidth, paneHeight, std::move(drawing)};
+    return report;
+}
+
+Drawing plainDrawing(int width, int height) {
+    Drawing drawing;
+    drawing.width = width;
+    drawing.height = height;
+    drawing.background = background;
+    return drawing;
+}
+
+class PicturePane : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new XServer;
+        if (!server->name.empty()) display = XOpenDisplay(server->name.c_str());
+        XSetErrorHandler(ignoreError);
+    }
+    static void TearDownTestSuite() {
+        if (display != nullptr) XCloseDisplay(display);
+        display = nullptr;
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_NE(display, nullptr) << "no Xvfb server"; }
+
+    std::unique_ptr<ShownWindow> show(const ReportWindow& report) {
+        return std::make_unique<ShownWindow>(report, server->name);
+    }
+
+    std::optional<Window> findWindow() {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        std::optional<Window> found;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            char* name = nullptr;
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
+                XFetchName(display, children[i], &name) != 0 && name != nullptr && std::string(name) == title)
+                found = children[i];
+            if (name != nullptr) XFree(name);
+        }
+        if (children != nullptr) XFree(children);
+        return found;
+    }
+
+    Window waitForWindow() {
+        std::optional<Window> window;
+        EXPECT_TRUE(waitUntil([&] { return (window = findWindow()).has_value(); })) << "the window did not appear";
+        return window.value_or(0);
+    }
+
+    // A point of the pane as the window shows it.
+    Rgb pixelAt(Window window, int x, int y) {
+        XImage* image = XGetImage(display, window, paneX + x, paneY + y, 1, 1, AllPlanes, ZPixmap);
+        if (image == nullptr) return {-1, -1, -1};
+        unsigned long pixel = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                static_cast<int>(pixel & 0xFF)};
+    }
+
+    Rgb settledPixel(Window window, int x, int y, const Rgb& expected) {
+        Rgb seen;
+        waitUntil([&] { return (seen = pixelAt(window, x, y)) == expected; }, settling);
+        return seen;
+    }
+
+    // Whether some pixel of the pane's rectangle has the colour: where a text's strokes are.
+    bool showsColour(Window window, int x, int y, int width, int height, const Rgb& colour) {
+        return waitUntil([&] {
+            XImage* image = XGetImage(display, window, paneX + x, paneY + y, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), AllPlanes, ZPixmap);
+            if (image == nullptr) return false;
+            const unsigned long wanted = static_cast<unsigned long>(colour.r << 16 | colour.g << 8 | colour.b);
+            bool found = false;
+            for (int row = 0; row < height && !found; ++row)
+                for (int column = 0; column < width && !found; ++column)
+                    found = (XGetPixel(image, column, row) & 0xFFFFFF) == wanted;
+            XDestroyImage(image);
+            return found;
+        }, settling);
+    }
+
+    // The pointer at a point of the pane, in root coordinates.
+    void movePointer(Window window, int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(display, window, DefaultRootWindow(display), paneX + x, paneY + y, &rootX, &rootY,
+                              &child);
+        XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+        XSync(display, False);
+    }
+
+    void click(unsigned int button, bool down) {
+        XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+
+    // What the window manager's close box sends.
+    void closeWindow(Window window) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    static XServer* server;
+    static Display* display;
+};
+
+XServer* PicturePane::server = nullptr;
+Display* PicturePane::display = nullptr;
+
+// A bar takes room from the other direction, so a drawing only a little smaller than
+// the pane that way gets both bars.
+struct BarsCase {
+    const char* name;
+    int width, height;
+    bool horizontalBar, verticalBar;
+};
+
+void PrintTo(const BarsCase& c, std::ostream* out) { *out << c.name; }
+
+class ScrollBars : public PicturePane, public ::testing::WithParamInterface<BarsCase> {};
+
+TEST_P(ScrollBars, OnlyWhereTheDrawingIsLargerThanThePane) {
+    const BarsCase& c = GetParam();
+    auto shown = show(reportWith(plainDrawing(c.width, c.height)));
+    Window window = waitForWindow();
+
+    EXPECT_EQ(settledPixel(window, paneWidth / 2, paneHeight / 2, background), background) << "the pane";
+    const Rgb right = pixelAt(window, paneWidth - 4, paneHeight / 2), bottom = pixelAt(window, paneWidth / 2, paneHeight - 4);
+    EXPECT_EQ(right != background, c.verticalBar) << "the pane's right edge shows " << testing::PrintToString(right);
+    EXPECT_EQ(bottom != background, c.horizontalBar) << "the pane's bottom edge shows " << testing::PrintToString(bottom);
+    closeWindow(window);
+    EXPECT_EQ(shown->finish(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScrollBars,
+                         ::testing::Values(BarsCase{"Fits", paneWidth, paneHeight, false, false},
+                                           BarsCase{"Wider", paneWidth + 1, 100, true, false},
+                                           BarsCase{"Taller", 100, paneHeight + 1, false, true},
+                                           BarsCase{"WiderAndTallerThanBesideTheBar", paneWidth + 1, paneHeight - 10,
+                                                    true, true},
+                                           BarsCase{"TallerAndWiderThanBesideTheBar", paneWidth - 10, paneHeight + 1,
+                                                    true, true}),
+                         [](const ::testing::TestParamInfo<BarsCase>& c) { return std::string(c.param.name); });
+
+// 100,000 cycles of 16 pixels: far beyond X11's 16-bit coordinates.
+constexpr int longWidth = 1'600'000;
+constexpr int barSize = 16;  // FLTK's scroll bars
+constexpr int viewWidth = paneWidth - barSize;
+constexpr int farLeft = longWidth - viewWidth;  // of the view scrolled to the end
+
+// At the far end, a box reaches into the view from the left.
+Drawing longDrawing() {
+    Drawing drawing = plainDrawing(longWidth, 1000);
+    drawing.boxes = {{10, 40, 60, 40, red},
+                     {100, 150, 200, 60, white},
+                     {longWidth - 120, 40, 100, 40, blue},
+                     {farLeft - 50, 200, 80, 20, red}};
+    drawing.lines = {{0, 120, longWidth - 1, 120, green}, {30, 0, 30, 999, green}};
+    drawing.labels = {{110, 195, "MMMM", 30, yellow}};
+    return drawing;
+}
+
+TEST_F(PicturePane, DrawsThePartInViewAndScrollsToTheFarEnd) {
+    auto shown = show(reportWith(longDrawing()));
+    Window window = waitForWindow();
+
+    EXPECT_EQ(settledPixel(window, 50, 50, red), red) << "a box";
+    EXPECT_EQ(pixelAt(window, 30, 60), green) << "a line over the box";
+    EXPECT_EQ(pixelAt(window, 200, 120), green) << "a line across the whole drawing";
+    EXPECT_EQ(pixelAt(window, 105, 155), white) << "the box under the label";
+    EXPECT_TRUE(showsColour(window, 110, 165, 120, 35, yellow)) << "the label";
+    EXPECT_EQ(pixelAt(window, 300, 60), background) << "the far box is out of view";
+
+    // One notch down scrolls by 48 pixels.
+    movePointer(window, 200, 100);
+    click(wheelDown, true);
+    click(wheelDown, false);
+    EXPECT_EQ(settledPixel(window, 50, 10, red), red) << "the box after the wheel";
+    EXPECT_EQ(pixelAt(window, 200, 72), green);
+
+    // The horizontal bar's thumb, just after its left arrow, dragged past the right end
+    // and held there until the pane shows it: FLTK merges a last move with the release.
+    movePointer(window, barSize + 3, paneHeight - barSize / 2);
+    click(1, true);
+    movePointer(window, viewWidth / 2, paneHeight - barSize / 2);
+    movePointer(window, paneWidth + 100, paneHeight - barSize / 2);
+    EXPECT_EQ(settledPixel(window, longWidth - 120 - farLeft + 10, 10, blue), blue) << "the far box at the end";
+    click(1, false);
+    EXPECT_EQ(pixelAt(window, 10, 160), red) << "the box reaching in from the left";
+    EXPECT_EQ(pixelAt(window, 50, 10), background) << "the first box";
+    EXPECT_EQ(pixelAt(window, 200, 72), green) << "the long line at the end";
+
+    closeWindow(window);
+    EXPECT_EQ(shown->finish(), 0);
+}
+
+}  // namespace
+}  // namespace corvane
