@@ -3,6 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/win32/win32_text.h"
@@ -11,9 +16,148 @@ namespace corvane {
 namespace {
 
 constexpr wchar_t reportClassName[] = L"CorvaneReportWindow";
+constexpr wchar_t pictureClassName[] = L"CorvanePicturePane";
 constexpr DWORD reportStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD reportExtendedStyle = 0;
 constexpr int pointsPerInch = 72;
+constexpr int lineStep = 16;   // pixels per step of a scroll bar's arrow
+constexpr int wheelStep = 48;  // pixels per notch of the mouse wheel
+// Primitives wider than this are looked at on every repaint rather than by column, so
+// that one long line does not widen the search for all the others.
+constexpr int wideSpan = 4096;
+
+// A rectangle of the drawing by its first and last pixels.
+struct Span {
+    int left = 0, right = -1, top = 0, bottom = -1;
+};
+
+bool meets(const Span& a, const Span& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+Span intersection(const Span& a, const Span& b) {
+    return {std::max(a.left, b.left), std::min(a.right, b.right), std::max(a.top, b.top), std::min(a.bottom, b.bottom)};
+}
+
+Span spanOf(const Drawing::Box& box) { return {box.x, box.x + box.width - 1, box.y, box.y + box.height - 1}; }
+
+Span spanOf(const Drawing::Line& line) {
+    return {std::min(line.x1, line.x2), std::max(line.x1, line.x2), std::min(line.y1, line.y2),
+            std::max(line.y1, line.y2)};
+}
+
+// A label's glyphs are narrower than its pixel size and reach below the baseline by less
+// than half of it; the span errs on the large side.
+Span spanOf(const Drawing::Label& label) {
+    const auto characters = std::count_if(label.text.begin(), label.text.end(),
+                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    const int size = label.pixelSize;
+    return {label.x - size / 4, label.x + static_cast<int>(characters) * size, label.y - size, label.y + size / 2};
+}
+
+// The primitives of one kind by their left edges, so that a repaint looks only at those
+// that can reach into the view.
+struct ColumnIndex {
+    std::vector<int> lefts;               // ascending
+    std::vector<std::size_t> primitives;  // their indices, in the order of lefts
+    int widest = 0;                       // of the spans indexed by column
+    std::vector<std::size_t> wide;        // wider than wideSpan
+};
+
+template <class Primitive>
+ColumnIndex columnIndexOf(const std::vector<Primitive>& primitives) {
+    ColumnIndex index;
+    std::vector<std::pair<int, std::size_t>> byLeft;
+    for (std::size_t i = 0; i < primitives.size(); ++i) {
+        const Span span = spanOf(primitives[i]);
+        if (span.right - span.left > wideSpan) {
+            index.wide.push_back(i);
+            continue;
+        }
+        byLeft.emplace_back(span.left, i);
+        index.widest = std::max(index.widest, span.right - span.left);
+    }
+    std::sort(byLeft.begin(), byLeft.end());
+    for (const auto& [left, i] : byLeft) {
+        index.lefts.push_back(left);
+        index.primitives.push_back(i);
+    }
+    return index;
+}
+
+// The indices of the primitives that meet the view, in drawing order.
+template <class Primitive>
+std::vector<std::size_t> visiblePrimitives(const std::vector<Primitive>& primitives, const ColumnIndex& index,
+                                           const Span& view) {
+    std::vector<std::size_t> visible;
+    const auto first = std::lower_bound(index.lefts.begin(), index.lefts.end(), view.left - index.widest);
+    const auto last = std::upper_bound(first, index.lefts.end(), view.right);
+    for (auto left = first; left != last; ++left) {
+        const std::size_t i = index.primitives[static_cast<std::size_t>(left - index.lefts.begin())];
+        if (meets(spanOf(primitives[i]), view)) visible.push_back(i);
+    }
+    for (std::size_t i : index.wide)
+        if (meets(spanOf(primitives[i]), view)) visible.push_back(i);
+    std::sort(visible.begin(), visible.end());
+    return visible;
+}
+
+// The part of the line inside the view (Liang-Barsky), so that GDI is never given the
+// far coordinates of a long line; none when it misses the view.
+std::optional<Drawing::Line> clippedLine(const Drawing::Line& line, const Span& view) {
+    const double dx = line.x2 - line.x1, dy = line.y2 - line.y1;
+    double enter = 0, leave = 1;
+    const double sides[4][2] = {{-dx, static_cast<double>(line.x1) - view.left},
+                                {dx, static_cast<double>(view.right) - line.x1},
+                                {-dy, static_cast<double>(line.y1) - view.top},
+                                {dy, static_cast<double>(view.bottom) - line.y1}};
+    for (const auto& [towards, room] : sides) {
+        if (towards == 0) {
+            if (room < 0) return std::nullopt;
+            continue;
+        }
+        const double at = room / towards;
+        if (towards < 0) enter = std::max(enter, at);
+        else leave = std::min(leave, at);
+    }
+    if (enter > leave) return std::nullopt;
+    auto along = [](int from, double delta, double at) { return from + static_cast<int>(std::lround(delta * at)); };
+    return Drawing::Line{along(line.x1, dx, enter), along(line.y1, dy, enter), along(line.x1, dx, leave),
+                         along(line.y1, dy, leave), line.colour};
+}
+
+// Which scroll bars the pane needs: one where the drawing is larger than the pane, and
+// the other too where the first one's room leaves too little.
+struct PaneLayout {
+    int viewWidth = 0, viewHeight = 0;
+    bool horizontalBar = false, verticalBar = false;
+};
+
+PaneLayout paneLayout(const PictureView& view, int barWidth, int barHeight) {
+    bool horizontal = view.drawing.width > view.width, vertical = view.drawing.height > view.height;
+    if (horizontal && !vertical) vertical = view.drawing.height > view.height - barHeight;
+    if (vertical && !horizontal) horizontal = view.drawing.width > view.width - barWidth;
+    return {std::max(0, view.width - (vertical ? barWidth : 0)), std::max(0, view.height - (horizontal ? barHeight : 0)),
+            horizontal, vertical};
+}
+
+// What the picture pane draws from, and the labels' fonts by their pixel sizes.
+struct PictureState {
+    const Drawing& drawing;
+    ColumnIndex boxes, lines, labels;
+    std::map<int, HFONT> fonts;
+
+    explicit PictureState(const Drawing& shown)
+        : drawing(shown),
+          boxes(columnIndexOf(shown.boxes)),
+          lines(columnIndexOf(shown.lines)),
+          labels(columnIndexOf(shown.labels)) {}
+    PictureState(const PictureState&) = delete;
+    PictureState& operator=(const PictureState&) = delete;
+    ~PictureState() {
+        for (const auto& [size, font] : fonts) DeleteObject(font);
+    }
+};
 
 // How one text view is drawn; the control asks its parent through WM_CTLCOLORSTATIC.
 struct ViewLook {
@@ -27,6 +171,7 @@ struct ViewLook {
 struct ReportState {
     std::vector<ViewLook> views;
     std::vector<HFONT> fonts;
+    std::unique_ptr<PictureState> picture;
     bool open = true;
 
     ReportState() = default;
@@ -88,17 +233,18 @@ LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool registerReportClass(HINSTANCE instance) {
+bool registerWindowClass(HINSTANCE instance, const wchar_t* name, WNDPROC procedure, HBRUSH background) {
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
-    if (GetClassInfoExW(instance, reportClassName, &existing)) return true;
+    if (GetClassInfoExW(instance, name, &existing)) return true;
     WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = reportProcedure;
+    windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    windowClass.lpszClassName = reportClassName;
-    return RegisterClassW(&windowClass) != 0;
+    windowClass.hbrBackground = background;
+    windowClass.lpszClassName = name;
+    // Another thread may have registered it since.
+    return RegisterClassW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 int screenDotsPerInch() {
@@ -108,12 +254,14 @@ int screenDotsPerInch() {
     return dots > 0 ? dots : USER_DEFAULT_SCREEN_DPI;
 }
 
-// "Courier New", or the system's fixed-pitch font where it is missing.
-HFONT reportFont(int pointSize) {
-    return CreateFontW(-MulDiv(pointSize, screenDotsPerInch(), pointsPerInch), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
-                       FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       FIXED_PITCH | FF_MODERN, L"Courier New");
+// "Courier New" with characters of that height, or the system's fixed-pitch font where
+// it is missing.
+HFONT fixedFont(int pixelHeight) {
+    return CreateFontW(-pixelHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
 }
+
+HFONT reportFont(int pointSize) { return fixedFont(MulDiv(pointSize, screenDotsPerInch(), pointsPerInch)); }
 
 int lineHeightOf(HFONT font) {
     HDC screen = GetDC(nullptr);
@@ -124,6 +272,180 @@ int lineHeightOf(HFONT font) {
     SelectObject(screen, previous);
     ReleaseDC(nullptr, screen);
     return metrics.tmHeight + metrics.tmExternalLeading;
+}
+
+HFONT labelFont(PictureState& state, int pixelSize) {
+    HFONT& font = state.fonts[pixelSize];
+    if (font == nullptr) font = fixedFont(pixelSize);
+    return font;
+}
+
+SCROLLINFO scrollInfo(UINT parts) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = parts;
+    return info;
+}
+
+bool hasBar(HWND pane, int bar) {
+    return (GetWindowLongW(pane, GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL)) != 0;
+}
+
+int scrollPosition(HWND pane, int bar) {
+    if (!hasBar(pane, bar)) return 0;
+    SCROLLINFO info = scrollInfo(SIF_POS);
+    GetScrollInfo(pane, bar, &info);
+    return info.nPos;
+}
+
+// Draws the part of the drawing at the scroll positions into a device context of the
+// pane's inner size.
+void drawPicture(HDC dc, HWND pane, PictureState& state, int width, int height) {
+    const Drawing& drawing = state.drawing;
+    const int left = scrollPosition(pane, SB_HORZ), top = scrollPosition(pane, SB_VERT);
+    const Span view{left, left + width - 1, top, top + height - 1};
+    const auto brush = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    SetDCBrushColor(dc, colorOf(drawing.background));
+    const RECT all{0, 0, width, height};
+    FillRect(dc, &all, brush);
+    for (std::size_t i : visiblePrimitives(drawing.boxes, state.boxes, view)) {
+        const Span box = intersection(spanOf(drawing.boxes[i]), view);
+        const RECT area{box.left - left, box.top - top, box.right - left + 1, box.bottom - top + 1};
+        SetDCBrushColor(dc, colorOf(drawing.boxes[i].fill));
+        FillRect(dc, &area, brush);
+    }
+    HGDIOBJ previousPen = SelectObject(dc, GetStockObject(DC_PEN));
+    for (std::size_t i : visiblePrimitives(drawing.lines, state.lines, view)) {
+        const std::optional<Drawing::Line> line = clippedLine(drawing.lines[i], view);
+        if (!line) continue;
+        SetDCPenColor(dc, colorOf(line->colour));
+        MoveToEx(dc, line->x1 - left, line->y1 - top, nullptr);
+        LineTo(dc, line->x2 - left, line->y2 - top);
+        SetPixelV(dc, line->x2 - left, line->y2 - top, colorOf(line->colour));  // LineTo leaves the last point out
+    }
+    SelectObject(dc, previousPen);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextAlign(dc, TA_LEFT | TA_BASELINE | TA_NOUPDATECP);
+    HGDIOBJ previousFont = nullptr;
+    for (std::size_t i : visiblePrimitives(drawing.labels, state.labels, view)) {
+        const Drawing::Label& label = drawing.labels[i];
+        HGDIOBJ font = SelectObject(dc, labelFont(state, label.pixelSize));
+        if (previousFont == nullptr) previousFont = font;
+        SetTextColor(dc, colorOf(label.colour));
+        const std::wstring text = widened(label.text);
+        TextOutW(dc, label.x - left, label.y - top, text.c_str(), static_cast<int>(text.size()));
+    }
+    if (previousFont != nullptr) SelectObject(dc, previousFont);
+}
+
+// Drawn into a bitmap first and copied whole, so that scrolling does not flicker.
+void paintPicture(HWND pane, PictureState& state) {
+    PAINTSTRUCT paint{};
+    HDC target = BeginPaint(pane, &paint);
+    RECT client{};
+    GetClientRect(pane, &client);
+    HDC buffer = CreateCompatibleDC(target);
+    HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+    if (buffer != nullptr && bitmap != nullptr) {
+        HGDIOBJ previous = SelectObject(buffer, bitmap);
+        drawPicture(buffer, pane, state, client.right, client.bottom);
+        BitBlt(target, 0, 0, client.right, client.bottom, buffer, 0, 0, SRCCOPY);
+        SelectObject(buffer, previous);
+    }
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (buffer != nullptr) DeleteDC(buffer);
+    EndPaint(pane, &paint);
+}
+
+// The position a scroll bar's request asks for. While the thumb is dragged it is the
+// thumb's, read through GetScrollInfo: the message itself carries only 16 bits of it.
+int requestedPosition(HWND pane, int bar, int request) {
+    SCROLLINFO info = scrollInfo(SIF_ALL);
+    GetScrollInfo(pane, bar, &info);
+    switch (request) {
+        case SB_LINEUP: return info.nPos - lineStep;
+        case SB_LINEDOWN: return info.nPos + lineStep;
+        case SB_PAGEUP: return info.nPos - static_cast<int>(info.nPage);
+        case SB_PAGEDOWN: return info.nPos + static_cast<int>(info.nPage);
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: return info.nTrackPos;
+        case SB_TOP: return info.nMin;
+        case SB_BOTTOM: return info.nMax;
+        default: return info.nPos;
+    }
+}
+
+// The bar keeps the position within its range.
+void scrollTo(HWND pane, int bar, int position) {
+    if (!hasBar(pane, bar)) return;
+    const int before = scrollPosition(pane, bar);
+    SCROLLINFO info = scrollInfo(SIF_POS);
+    info.nPos = position;
+    if (SetScrollInfo(pane, bar, &info, TRUE) != before) InvalidateRect(pane, nullptr, FALSE);
+}
+
+// The wheel scrolls down, or across a drawing that is only wider than the pane.
+void scrollByWheel(HWND pane, int bar, int delta) {
+    if (bar == SB_VERT && !hasBar(pane, SB_VERT)) {
+        bar = SB_HORZ;
+        delta = -delta;
+    }
+    const int away = bar == SB_VERT ? -delta : delta;  // a turn away from the user scrolls up
+    scrollTo(pane, bar, scrollPosition(pane, bar) + away * wheelStep / WHEEL_DELTA);
+}
+
+LRESULT CALLBACK pictureProcedure(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* state = reinterpret_cast<PictureState*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    switch (message) {
+        case WM_PAINT:
+            if (state == nullptr) break;
+            paintPicture(pane, *state);
+            return 0;
+        case WM_ERASEBKGND:  // the painting covers the whole pane
+            return 1;
+        case WM_HSCROLL:
+            scrollTo(pane, SB_HORZ, requestedPosition(pane, SB_HORZ, LOWORD(wParam)));
+            return 0;
+        case WM_VSCROLL:
+            scrollTo(pane, SB_VERT, requestedPosition(pane, SB_VERT, LOWORD(wParam)));
+            return 0;
+        case WM_MOUSEWHEEL:
+            scrollByWheel(pane, SB_VERT, GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        case WM_MOUSEHWHEEL:
+            scrollByWheel(pane, SB_HORZ, GET_WHEEL_DELTA_WPARAM(wParam));
+            return 0;
+        case WM_LBUTTONDOWN:  // the wheel then reaches the pane
+            SetFocus(pane);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(pane, message, wParam, lParam);
+}
+
+void setScrollRange(HWND pane, int bar, int drawingSize, int viewSize) {
+    SCROLLINFO info = scrollInfo(SIF_RANGE | SIF_PAGE | SIF_POS);
+    info.nMax = drawingSize - 1;
+    info.nPage = static_cast<UINT>(viewSize);
+    SetScrollInfo(pane, bar, &info, FALSE);
+}
+
+// The pane has only the scroll bars its drawing needs.
+void addPicture(HWND window, HINSTANCE instance, const PictureView& view, ReportState& state) {
+    state.picture = std::make_unique<PictureState>(view.drawing);
+    const PaneLayout layout = paneLayout(view, GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL));
+    const DWORD style = WS_CHILD | WS_VISIBLE | (layout.horizontalBar ? WS_HSCROLL : 0) |
+                        (layout.verticalBar ? WS_VSCROLL : 0);
+    HWND pane = CreateWindowExW(0, pictureClassName, nullptr, style, view.x, view.y, view.width, view.height, window,
+                                nullptr, instance, state.picture.get());
+    if (pane == nullptr) return;
+    if (layout.horizontalBar) setScrollRange(pane, SB_HORZ, view.drawing.width, layout.viewWidth);
+    if (layout.verticalBar) setScrollRange(pane, SB_VERT, view.drawing.height, layout.viewHeight);
 }
 
 // A view less than two lines high (the banner) gets no scroll bar; a wrapped view
@@ -172,7 +494,10 @@ RECT centredFrame(int width, int height) {
 bool Win32UserInterface::showReportWindow(const ReportWindow& report) {
     if (report.width <= 0 || report.height <= 0) return false;
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    if (!registerReportClass(instance)) return false;
+    const auto windowBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    if (!registerWindowClass(instance, reportClassName, reportProcedure, windowBackground) ||
+        !registerWindowClass(instance, pictureClassName, pictureProcedure, nullptr))
+        return false;
     ReportState state;
     const RECT frame = centredFrame(report.width, report.height);
     HWND window = CreateWindowExW(reportExtendedStyle, reportClassName, widened(report.title).c_str(), reportStyle,
@@ -180,6 +505,7 @@ bool Win32UserInterface::showReportWindow(const ReportWindow& report) {
                                   nullptr, instance, &state);
     if (window == nullptr) return false;
     for (const TextView& view : report.views) addView(window, instance, view, state);
+    if (report.picture) addPicture(window, instance, *report.picture, state);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     SetForegroundWindow(window);
