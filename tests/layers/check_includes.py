@@ -18,14 +18,15 @@ ALLOWED = {
     "driver": ["core", "pio", "preproc", "platform/platform.h"],
     "platform/posix": ["platform/platform.h", "core"],
     "platform/console": ["platform/platform.h", "core"],
-    "platform/fltk": ["platform/platform.h"],
+    "platform/picture": ["platform/platform.h"],
+    "platform/fltk": ["platform/platform.h", "platform/picture"],
     "platform/x11": ["platform/platform.h"],
     # The desktop library makes the FLTK and X11 backends; corvane reaches them through
     # the loaded backends, which know only the library's entry point.
     "platform/desktop": ["platform/platform.h", "platform/fltk", "platform/x11"],
     "platform/loaded": ["platform/platform.h", "platform/desktop/desktop_module.h", "core"],
     "platform/recording": ["platform/platform.h", "platform/console"],
-    "platform/win32": ["platform/platform.h", "core"],
+    "platform/win32": ["platform/platform.h", "platform/picture", "core"],
     "gridwright": ["core"],
 }
 

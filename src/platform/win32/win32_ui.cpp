@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/picture/picture_view.h"
 #include "platform/win32/win32_text.h"
 
 namespace corvane {
@@ -22,125 +23,6 @@ constexpr DWORD reportExtendedStyle = 0;
 constexpr int pointsPerInch = 72;
 constexpr int lineStep = 16;   // pixels per step of a scroll bar's arrow
 constexpr int wheelStep = 48;  // pixels per notch of the mouse wheel
-// Primitives wider than this are looked at on every repaint rather than by column, so
-// that one long line does not widen the search for all the others.
-constexpr int wideSpan = 4096;
-
-// A rectangle of the drawing by its first and last pixels.
-struct Span {
-    int left = 0, right = -1, top = 0, bottom = -1;
-};
-
-bool meets(const Span& a, const Span& b) {
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-Span intersection(const Span& a, const Span& b) {
-    return {std::max(a.left, b.left), std::min(a.right, b.right), std::max(a.top, b.top), std::min(a.bottom, b.bottom)};
-}
-
-Span spanOf(const Drawing::Box& box) { return {box.x, box.x + box.width - 1, box.y, box.y + box.height - 1}; }
-
-Span spanOf(const Drawing::Line& line) {
-    return {std::min(line.x1, line.x2), std::max(line.x1, line.x2), std::min(line.y1, line.y2),
-            std::max(line.y1, line.y2)};
-}
-
-// A label's glyphs are narrower than its pixel size and reach below the baseline by less
-// than half of it; the span errs on the large side.
-Span spanOf(const Drawing::Label& label) {
-    const auto characters = std::count_if(label.text.begin(), label.text.end(),
-                                          [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-    const int size = label.pixelSize;
-    return {label.x - size / 4, label.x + static_cast<int>(characters) * size, label.y - size, label.y + size / 2};
-}
-
-// The primitives of one kind by their left edges, so that a repaint looks only at those
-// that can reach into the view.
-struct ColumnIndex {
-    std::vector<int> lefts;               // ascending
-    std::vector<std::size_t> primitives;  // their indices, in the order of lefts
-    int widest = 0;                       // of the spans indexed by column
-    std::vector<std::size_t> wide;        // wider than wideSpan
-};
-
-template <class Primitive>
-ColumnIndex columnIndexOf(const std::vector<Primitive>& primitives) {
-    ColumnIndex index;
-    std::vector<std::pair<int, std::size_t>> byLeft;
-    for (std::size_t i = 0; i < primitives.size(); ++i) {
-        const Span span = spanOf(primitives[i]);
-        if (span.right - span.left > wideSpan) {
-            index.wide.push_back(i);
-            continue;
-        }
-        byLeft.emplace_back(span.left, i);
-        index.widest = std::max(index.widest, span.right - span.left);
-    }
-    std::sort(byLeft.begin(), byLeft.end());
-    for (const auto& [left, i] : byLeft) {
-        index.lefts.push_back(left);
-        index.primitives.push_back(i);
-    }
-    return index;
-}
-
-// The indices of the primitives that meet the view, in drawing order.
-template <class Primitive>
-std::vector<std::size_t> visiblePrimitives(const std::vector<Primitive>& primitives, const ColumnIndex& index,
-                                           const Span& view) {
-    std::vector<std::size_t> visible;
-    const auto first = std::lower_bound(index.lefts.begin(), index.lefts.end(), view.left - index.widest);
-    const auto last = std::upper_bound(first, index.lefts.end(), view.right);
-    for (auto left = first; left != last; ++left) {
-        const std::size_t i = index.primitives[static_cast<std::size_t>(left - index.lefts.begin())];
-        if (meets(spanOf(primitives[i]), view)) visible.push_back(i);
-    }
-    for (std::size_t i : index.wide)
-        if (meets(spanOf(primitives[i]), view)) visible.push_back(i);
-    std::sort(visible.begin(), visible.end());
-    return visible;
-}
-
-// The part of the line inside the view (Liang-Barsky), so that GDI is never given the
-// far coordinates of a long line; none when it misses the view.
-std::optional<Drawing::Line> clippedLine(const Drawing::Line& line, const Span& view) {
-    const double dx = line.x2 - line.x1, dy = line.y2 - line.y1;
-    double enter = 0, leave = 1;
-    const double sides[4][2] = {{-dx, static_cast<double>(line.x1) - view.left},
-                                {dx, static_cast<double>(view.right) - line.x1},
-                                {-dy, static_cast<double>(line.y1) - view.top},
-                                {dy, static_cast<double>(view.bottom) - line.y1}};
-    for (const auto& [towards, room] : sides) {
-        if (towards == 0) {
-            if (room < 0) return std::nullopt;
-            continue;
-        }
-        const double at = room / towards;
-        if (towards < 0) enter = std::max(enter, at);
-        else leave = std::min(leave, at);
-    }
-    if (enter > leave) return std::nullopt;
-    auto along = [](int from, double delta, double at) { return from + static_cast<int>(std::lround(delta * at)); };
-    return Drawing::Line{along(line.x1, dx, enter), along(line.y1, dy, enter), along(line.x1, dx, leave),
-                         along(line.y1, dy, leave), line.colour};
-}
-
-// Which scroll bars the pane needs: one where the drawing is larger than the pane, and
-// the other too where the first one's room leaves too little.
-struct PaneLayout {
-    int viewWidth = 0, viewHeight = 0;
-    bool horizontalBar = false, verticalBar = false;
-};
-
-PaneLayout paneLayout(const PictureView& view, int barWidth, int barHeight) {
-    bool horizontal = view.drawing.width > view.width, vertical = view.drawing.height > view.height;
-    if (horizontal && !vertical) vertical = view.drawing.height > view.height - barHeight;
-    if (vertical && !horizontal) horizontal = view.drawing.width > view.width - barWidth;
-    return {std::max(0, view.width - (vertical ? barWidth : 0)), std::max(0, view.height - (horizontal ? barHeight : 0)),
-            horizontal, vertical};
-}
-
 // What the picture pane draws from, and the labels' fonts by their pixel sizes.
 struct PictureState {
     const Drawing& drawing;
