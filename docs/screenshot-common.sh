@@ -12,11 +12,12 @@ start_xvfb() {
 }
 
 # write_samples: a host folder with portable.inf and DATA/, and the sources of the
-# pictures: the bundled example, one with PIO errors, one with a debug log.
+# pictures: the bundled example, one with PIO errors, one with a debug log, and the
+# simulation example.
 write_samples() {
     mkdir -p "$work/host/DATA" "$work/src"
     touch "$work/host/portable.inf"
-    cp "$root/examples/pio_blink.bas" "$work/src/"
+    cp "$root/examples/pio_blink.bas" "$root/examples/pio_uart_sim.bas" "$work/src/"
     printf '#DEBUG\r\n#PIOSTART\r\n.program pulse\r\n  set pindirs, 1\r\n  set pins, 1 [3]\r\n  jmp missing\r\n  out pins, 40\r\n#PIOEND\r\n' >"$work/src/errors.bas"
     printf "#DEBUG\r\n#PIOSTART\r\n.pio 1\r\n.sm 2\r\n.program tick\r\n.wrap_target\r\n  set pins, 1\r\n  set pins, 0\r\n.wrap\r\n#PIOEND\r\nprint 1\r\n" >"$work/src/debug.bas"
 }

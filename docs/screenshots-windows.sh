@@ -65,4 +65,5 @@ shoot() {
 shoot fatal-error "Corvane Fatal Error !!! " "$(source_path pio_blink.bas)" "$host"
 shoot pio-check "$check_title" "$(source_path pio_blink.bas)" "$host" PIOCHECK
 shoot pio-check-errors "$check_title" "$(source_path errors.bas)" "$host" PIOCHECK
+shoot pio-sim "$check_title" "$(source_path pio_uart_sim.bas)" "$host" PIOCHECK
 shoot debug-log "Corvane Debug Log" "$(source_path debug.bas)" "$host" Halyard

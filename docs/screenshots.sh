@@ -35,4 +35,5 @@ shoot() {
 shoot fatal-error "Corvane Fatal Error !!! " "$work/src/pio_blink.bas" "$work/host/"
 shoot pio-check "$check_title" "$work/src/pio_blink.bas" "$work/host/" PIOCHECK
 shoot pio-check-errors "$check_title" "$work/src/errors.bas" "$work/host/" PIOCHECK
+shoot pio-sim "$check_title" "$work/src/pio_uart_sim.bas" "$work/host/" PIOCHECK
 shoot debug-log "Corvane Debug Log" "$work/src/debug.bas" "$work/host/" Halyard

@@ -1,5 +1,6 @@
 #include "driver/report_windows.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/fatal.h"
@@ -12,6 +13,7 @@ namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
 constexpr int pictureGap = 4;  // between the report and the waveform below it
+constexpr int scrollBarRoom = 20;
 
 std::string textOfLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -51,13 +53,15 @@ DisplaySize primaryDisplaySize(Platform& platform) {
     return platform.console.primaryDisplaySize().value_or(DisplaySize{});
 }
 
-// The waveform takes the lower part of the report view's place.
+// The waveform takes the lower part of the report view's place: as much as it needs,
+// with room for a scroll bar, up to half.
 void addSimulationPicture(ReportWindow& window, const SimTrace& simulation) {
     TextView& report = window.views.back();
-    const int pictureHeight = report.height / 2;
+    Drawing drawing = simulationPicture(simulation).drawing;
+    const int pictureHeight = std::min(report.height / 2, drawing.height + pictureGap + scrollBarRoom);
     report.height -= pictureHeight;
     window.picture = PictureView{report.x, report.y + report.height + pictureGap, report.width,
-                                 pictureHeight - pictureGap, simulationPicture(simulation).drawing};
+                                 pictureHeight - pictureGap, std::move(drawing)};
 }
 
 }  // namespace
