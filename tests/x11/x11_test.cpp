@@ -410,6 +410,26 @@ INSTANTIATE_TEST_SUITE_P(Banners, PioCheck,
                                            PioCheckCase{"Errors", "jmp nowhere", {227, 127, 127}, 2}),
                          e2e::caseName);
 
+// The waveform below the report: a square wave high in cycles 1 and 2, whose lane's
+// fill stands 100 pixels into the pane.
+TEST_F(Desktop, TheCheckWindowDrawsTheSimulationBelowTheReport) {
+    e2e::writeBytes(sandbox.src / "sim.bas",
+                    "#PIOSIM 24\r\n#PIOSTART\r\n.program sq\r\n.set_count 1\r\n  set pindirs, 1\r\n.wrap_target\r\n"
+                    "  set pins, 1 [1]\r\n  set pins, 0 [1]\r\n.wrap\r\n#PIOEND\r\n");
+    auto corvane = startCorvane("sim.bas", "PIOCHECK");
+
+    Window check = waitForWindow("PIO Check Output - (V5.12 - 19 Jan 2023)    *** Select And CTRL+C To copy To clipboard ***");
+    EXPECT_EQ(geometryOf(check), (Geometry{448, 60, 1024, 960}));
+    const int paneTop = 25 + 930 - (128 + 4 + 20) + 4;  // the report view gives up what the picture needs
+    EXPECT_EQ(settledPixel(check, 1000, paneTop - 40, {255, 255, 207}), (Rgb{255, 255, 207})) << "report view";
+    EXPECT_EQ(settledPixel(check, 3 + 104 + 16 + 8, paneTop + 100, {205, 240, 205}), (Rgb{205, 240, 205}))
+        << "high level";
+    EXPECT_EQ(settledPixel(check, 3 + 104 + 3 * 16 + 8, paneTop + 100, {255, 255, 255}), (Rgb{255, 255, 255}))
+        << "low level";
+    closeWindow(check);
+    EXPECT_EQ(corvane->finish(), 0);
+}
+
 // No window can be made: the fatal report reaches the console and the run still ends.
 enum class Fault { NoDisplayVariable, RefusedConnection, NoFont };
 
