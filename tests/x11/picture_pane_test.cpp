@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/fltk/fltk_ui.h"
+#include "x11/x_requests.h"
+#include "support/picture_pane_fixture.h"
 
 namespace corvane {
 
@@ -29,26 +31,17 @@ void PrintTo(const Rgb& c, std::ostream* out) { *out << "rgb(" << c.r << "," << 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace pane;
 
 constexpr auto patience = 15s;  // the longest any one wait may take
 constexpr auto settling = 5s;   // for the window to be drawn again after a change
 constexpr int wheelDown = 5;    // the X button of one notch of the wheel towards the user
 
-constexpr Rgb background{10, 20, 30}, red{230, 0, 0}, green{0, 200, 0}, blue{0, 0, 240}, white{255, 255, 255},
-    yellow{250, 200, 0};
 constexpr const char* title = "Picture pane";
-constexpr int windowWidth = 440, windowHeight = 350;
-constexpr int paneX = 20, paneY = 80, paneWidth = 400, paneHeight = 250;
 
 template <class Ready>
 bool waitUntil(Ready ready, std::chrono::milliseconds limit = patience) {
-    auto until = Clock::now() + limit;
-    while (!ready()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return pollUntil(ready, limit);
 }
 
 // The exit status of a child, which is killed when it has not ended in time; -1 when it
@@ -135,28 +128,7 @@ private:
 // A window closed by its process may vanish between two requests of a test.
 int ignoreError(Display*, XErrorEvent*) { return 0; }
 
-ReportWindow reportWith(Drawing drawing) {
-    ReportWindow report;
-    report.kind = WindowKind::PioCheck;
-    report.title = title;
-    report.width = windowWidth;
-    report.height = windowHeight;
-    TextView text;
-    text.width = windowWidth;
-    text.height = 60;
-    text.content = "report\r\n";
-    report.views.push_back(text);
-    report.picture = PictureView{paneX, paneY, paneWidth, paneHeight, std::move(drawing)};
-    return report;
-}
 
-Drawing plainDrawing(int width, int height) {
-    Drawing drawing;
-    drawing.width = width;
-    drawing.height = height;
-    drawing.background = background;
-    return drawing;
-}
 
 class PicturePane : public ::testing::Test {
 protected:
@@ -201,14 +173,7 @@ protected:
     }
 
     // A point of the pane as the window shows it.
-    Rgb pixelAt(Window window, int x, int y) {
-        XImage* image = XGetImage(display, window, paneX + x, paneY + y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return {-1, -1, -1};
-        unsigned long pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
-                static_cast<int>(pixel & 0xFF)};
-    }
+    Rgb pixelAt(Window window, int x, int y) { return test::windowPixel<Rgb>(display, window, paneX + x, paneY + y); }
 
     Rgb settledPixel(Window window, int x, int y, const Rgb& expected) {
         Rgb seen;
@@ -247,18 +212,7 @@ protected:
         XSync(display, False);
     }
 
-    // What the window manager's close box sends.
-    void closeWindow(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-    }
+    void closeWindow(Window window) { test::sendClose(display, window); }
 
     static XServer* server;
     static Display* display;
@@ -281,7 +235,7 @@ class ScrollBars : public PicturePane, public ::testing::WithParamInterface<Bars
 
 TEST_P(ScrollBars, OnlyWhereTheDrawingIsLargerThanThePane) {
     const BarsCase& c = GetParam();
-    auto shown = show(reportWith(plainDrawing(c.width, c.height)));
+    auto shown = show(reportWith(plainDrawing(c.width, c.height), title));
     Window window = waitForWindow();
 
     EXPECT_EQ(settledPixel(window, paneWidth / 2, paneHeight / 2, background), background) << "the pane";
@@ -303,25 +257,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScrollBars,
                          [](const ::testing::TestParamInfo<BarsCase>& c) { return std::string(c.param.name); });
 
 // 100,000 cycles of 16 pixels: far beyond X11's 16-bit coordinates.
-constexpr int longWidth = 1'600'000;
 constexpr int barSize = 16;  // FLTK's scroll bars
 constexpr int viewWidth = paneWidth - barSize;
 constexpr int farLeft = longWidth - viewWidth;  // of the view scrolled to the end
 
 // At the far end, a box reaches into the view from the left.
-Drawing longDrawing() {
-    Drawing drawing = plainDrawing(longWidth, 1000);
-    drawing.boxes = {{10, 40, 60, 40, red},
-                     {100, 150, 200, 60, white},
-                     {longWidth - 120, 40, 100, 40, blue},
-                     {farLeft - 50, 200, 80, 20, red}};
-    drawing.lines = {{0, 120, longWidth - 1, 120, green}, {30, 0, 30, 999, green}};
-    drawing.labels = {{110, 195, "MMMM", 30, yellow}};
-    return drawing;
-}
 
 TEST_F(PicturePane, DrawsThePartInViewAndScrollsToTheFarEnd) {
-    auto shown = show(reportWith(longDrawing()));
+    auto shown = show(reportWith(longDrawing(farLeft), title));
     Window window = waitForWindow();
 
     EXPECT_EQ(settledPixel(window, 50, 50, red), red) << "a box";

@@ -13,13 +13,14 @@
 #include <optional>
 
 #include "e2e/sandbox.h"
+#include "support/polling.h"
+#include "x11/x_requests.h"
 
 namespace corvane::x11 {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto patience = 15s;  // the longest any one wait may take
 
@@ -42,12 +43,7 @@ std::ostream& operator<<(std::ostream& out, const Geometry& g) {
 // Polls until ready() holds; false when patience runs out.
 template <class Ready>
 bool waitUntil(Ready ready, std::chrono::milliseconds limit = patience) {
-    auto until = Clock::now() + limit;
-    while (!ready()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return test::pollUntil(ready, limit);
 }
 
 std::optional<std::string> programOnPath(const std::string& name) {
@@ -222,14 +218,7 @@ protected:
         return {x, y, attributes.width, attributes.height};
     }
 
-    Rgb pixelAt(Window window, int x, int y) {
-        XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (image == nullptr) return {-1, -1, -1};
-        unsigned long pixel = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
-        return {static_cast<int>((pixel >> 16) & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
-                static_cast<int>(pixel & 0xFF)};
-    }
+    Rgb pixelAt(Window window, int x, int y) { return test::windowPixel<Rgb>(display, window, x, y); }
 
     // The window is drawn a moment after it is mapped.
     Rgb settledPixel(Window window, int x, int y, const Rgb& expected) {
@@ -238,18 +227,7 @@ protected:
         return seen;
     }
 
-    // What the window manager's close box sends.
-    void closeWindow(Window window) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-    }
+    void closeWindow(Window window) { test::sendClose(display, window); }
 
     std::optional<std::string> clipboardText() {
         Window requestor = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);

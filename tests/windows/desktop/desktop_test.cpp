@@ -18,6 +18,7 @@
 
 #include "e2e/texts.h"
 #include "platform/win32/win32_text.h"
+#include "support/polling.h"
 
 namespace corvane::windows_desktop {
 namespace {
@@ -26,7 +27,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using e2e::readBytes;
 using e2e::writeBytes;
-using Clock = std::chrono::steady_clock;
 
 constexpr auto patience = 30s;  // the longest any one wait may take: Wine under Xvfb is slow
 constexpr auto settling = 5s;   // for a window to be drawn after it appears
@@ -36,12 +36,7 @@ constexpr UINT killedStatus = 255;
 // Polls until ready() holds; false when the limit is reached.
 template <class Ready>
 bool waitUntil(Ready ready, std::chrono::milliseconds limit = patience) {
-    auto until = Clock::now() + limit;
-    while (!ready()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return test::pollUntil(ready, limit);
 }
 
 fs::path programNamed(const wchar_t* variable) {

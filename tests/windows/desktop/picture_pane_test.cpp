@@ -13,6 +13,7 @@
 
 #include "platform/win32/win32_text.h"
 #include "platform/win32/win32_ui.h"
+#include "support/picture_pane_fixture.h"
 
 namespace corvane {
 
@@ -21,48 +22,18 @@ void PrintTo(const Rgb& c, std::ostream* out) { *out << "rgb(" << c.r << "," << 
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
+using namespace pane;
 
 constexpr auto patience = 30s;  // Wine under Xvfb is slow
 constexpr auto settling = 5s;   // for the pane to be drawn again after a change
 
-constexpr Rgb background{10, 20, 30}, red{230, 0, 0}, green{0, 200, 0}, blue{0, 0, 240}, white{255, 255, 255},
-    yellow{250, 200, 0};
-constexpr int windowWidth = 440, windowHeight = 350;
-constexpr int paneX = 20, paneY = 80, paneWidth = 400, paneHeight = 250;
 
 template <class Ready>
 bool waitUntil(Ready ready, std::chrono::milliseconds limit = patience) {
-    auto until = Clock::now() + limit;
-    while (!ready()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return pollUntil(ready, limit);
 }
 
-ReportWindow reportWith(Drawing drawing, const std::string& title) {
-    ReportWindow report;
-    report.kind = WindowKind::PioCheck;
-    report.title = title;
-    report.width = windowWidth;
-    report.height = windowHeight;
-    TextView text;
-    text.width = windowWidth;
-    text.height = 60;
-    text.content = "report\r\n";
-    report.views.push_back(text);
-    report.picture = PictureView{paneX, paneY, paneWidth, paneHeight, std::move(drawing)};
-    return report;
-}
 
-Drawing plainDrawing(int width, int height) {
-    Drawing drawing;
-    drawing.width = width;
-    drawing.height = height;
-    drawing.background = background;
-    return drawing;
-}
 
 // The report window as a run shows it, on a thread that waits until it is closed. When
 // the test ends early the thread's loop is told to quit.
@@ -229,19 +200,8 @@ TEST(PicturePane, HasScrollBarsOnlyWhereTheDrawingIsLargerThanThePane) {
 }
 
 // 100,000 cycles of 16 pixels: far beyond the 16 bits that a scroll message carries.
-constexpr int longWidth = 1'600'000;
 
 // At the far end, a box reaches into the view from the left.
-Drawing longDrawing(int farLeft) {
-    Drawing drawing = plainDrawing(longWidth, 1000);
-    drawing.boxes = {{10, 40, 60, 40, red},
-                     {100, 150, 200, 60, white},
-                     {longWidth - 120, 40, 100, 40, blue},
-                     {farLeft - 50, 200, 80, 20, red}};
-    drawing.lines = {{0, 120, longWidth - 1, 120, green}, {30, 0, 30, 999, green}};
-    drawing.labels = {{110, 195, "MMMM", 30, yellow}};
-    return drawing;
-}
 
 // A press, a move and a release of the left button at points of the screen.
 void dragOnScreen(POINT from, POINT to) {
