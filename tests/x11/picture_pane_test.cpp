@@ -256,12 +256,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScrollBars,
                                                     true, true}),
                          [](const ::testing::TestParamInfo<BarsCase>& c) { return std::string(c.param.name); });
 
-// 100,000 cycles of 16 pixels: far beyond X11's 16-bit coordinates.
+// The long drawing's view, scrolled to its end.
 constexpr int barSize = 16;  // FLTK's scroll bars
 constexpr int viewWidth = paneWidth - barSize;
 constexpr int farLeft = longWidth - viewWidth;  // of the view scrolled to the end
-
-// At the far end, a box reaches into the view from the left.
 
 TEST_F(PicturePane, DrawsThePartInViewAndScrollsToTheFarEnd) {
     auto shown = show(reportWith(longDrawing(farLeft), title));

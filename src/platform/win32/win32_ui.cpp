@@ -87,14 +87,20 @@ LRESULT colourView(HWND window, WPARAM wParam, LPARAM lParam, const ViewLook& lo
     return reinterpret_cast<LRESULT>(look.brush);
 }
 
-// The window closes only through WM_CLOSE (its close box): no dialog handling, so
-// Escape in a view does nothing.
-LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The record a window was created with, kept from its WM_NCCREATE on; none before.
+template <class State>
+State* windowState(HWND window, UINT message, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
-    auto* state = reinterpret_cast<ReportState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    return reinterpret_cast<State*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+}
+
+// The window closes only through WM_CLOSE (its close box): no dialog handling, so
+// Escape in a view does nothing.
+LRESULT CALLBACK reportProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* state = windowState<ReportState>(window, message, lParam);
     switch (message) {
         case WM_CTLCOLORSTATIC:
             if (const ViewLook* look = state != nullptr ? lookOf(*state, reinterpret_cast<HWND>(lParam)) : nullptr)
@@ -277,11 +283,7 @@ void scrollByWheel(HWND pane, int bar, int delta) {
 }
 
 LRESULT CALLBACK pictureProcedure(HWND pane, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(pane, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* state = reinterpret_cast<PictureState*>(GetWindowLongPtrW(pane, GWLP_USERDATA));
+    auto* state = windowState<PictureState>(pane, message, lParam);
     switch (message) {
         case WM_PAINT:
             if (state == nullptr) break;

@@ -163,21 +163,16 @@ struct BarsCase {
     bool horizontalBar, verticalBar;
 };
 
-// The windows are shown at once and closed together: under Wine without a window
-// manager, each one takes two seconds to close.
+// One window at a time: windows made on several threads at once can stall Wine.
 TEST(PicturePane, HasScrollBarsOnlyWhereTheDrawingIsLargerThanThePane) {
     const BarsCase cases[] = {{"Fits", paneWidth, paneHeight, false, false},
                               {"Wider", paneWidth + 1, 100, true, false},
                               {"Taller", 100, paneHeight + 1, false, true},
                               {"WiderAndTallerThanBesideTheBar", paneWidth + 1, paneHeight - 10, true, true},
                               {"TallerAndWiderThanBesideTheBar", paneWidth - 10, paneHeight + 1, true, true}};
-    std::vector<std::unique_ptr<ShownWindow>> windows;
-    for (const BarsCase& c : cases)
-        windows.push_back(std::make_unique<ShownWindow>(reportWith(plainDrawing(c.width, c.height), c.name)));
-    for (std::size_t i = 0; i < windows.size(); ++i) {
-        const BarsCase& c = cases[i];
-        ShownWindow& shown = *windows[i];
+    for (const BarsCase& c : cases) {
         SCOPED_TRACE(c.name);
+        ShownWindow shown(reportWith(plainDrawing(c.width, c.height), c.name));
         ASSERT_TRUE(shown.appeared()) << "no picture pane";
         EXPECT_EQ(hasStyle(shown.pane, WS_HSCROLL), c.horizontalBar);
         EXPECT_EQ(hasStyle(shown.pane, WS_VSCROLL), c.verticalBar);
@@ -194,14 +189,9 @@ TEST(PicturePane, HasScrollBarsOnlyWhereTheDrawingIsLargerThanThePane) {
             EXPECT_EQ(bar.nMax, c.height - 1);
             EXPECT_EQ(bar.nPage, static_cast<UINT>(view.cy));
         }
+        EXPECT_TRUE(shown.close());
     }
-    for (auto& shown : windows) shown->startClosing();
-    for (auto& shown : windows) EXPECT_TRUE(shown->close());
 }
-
-// 100,000 cycles of 16 pixels: far beyond the 16 bits that a scroll message carries.
-
-// At the far end, a box reaches into the view from the left.
 
 // A press, a move and a release of the left button at points of the screen.
 void dragOnScreen(POINT from, POINT to) {
