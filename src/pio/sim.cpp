@@ -37,8 +37,9 @@ struct PinWrite {
     std::uint32_t bits = 0;
 };
 
+// A mapping reaches at most all 32 GPIOs, whatever its count field holds.
 void writeMapped(PinWrite& write, int base, int count, std::uint32_t data) {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < std::min(count, gpioCount); ++i) {
         const std::uint32_t pin = bit(wrapped(base + i));
         write.mask |= pin;
         write.bits = (data >> i) & 1 ? write.bits | pin : write.bits & ~pin;
