@@ -476,6 +476,92 @@ const Case cases[] = {
        .final = {.pc = 7, .x = 0xFFFFFFFA, .y = 0x5FFFFFFF, .isr = 0x50000000, .isr_count = 4, .osr = 5,
                  .osr_count = 0}}}},
 
+    // OUT_STICKY: sm0 asserts its latest SET again in every cycle, so when the higher sm1
+    // sets GPIO0 high in c2, sm0 takes it back to low in c3.
+    //   sm0: c0 pc0 set pindirs 1, c1 pc1 set pins 0, c2- pc2 jmp done (sticky 0).
+    //   sm1: c0-1 pc4 nop [1], c2 pc5 set pins 1, c3- pc6 jmp idle.
+    //   GPIO0: 0 (enabled in c0) 0 1 (sm1 wins c2) 0 0 0.
+    {"StickySetIsAssertedAgain", 6,
+     lf({"#PIOSIM 6", "#PIOSTART", ".pio 0", ".sm 0", ".program sticky", ".out_sticky 1", ".set_base 0",
+         ".set_count 1", "  set pindirs, 1", "  set pins, 0", "done:", "  jmp done", "#PIOEND", "#PIOSTART",
+         ".pio 0", ".sm 1", ".program once", ".origin 4", ".set_base 0", ".set_count 1", "  nop [1]",
+         "  set pins, 1", "idle:", "  jmp idle", "#PIOEND"}),
+     {{.sm = 0, .pc = cycles("0 1 2222"), .state = cycles("e*6"), .waves = {{"GPIO0", cycles("001000")}},
+       .final = {.pc = 2}},
+      {.sm = 1, .pc = cycles("44 5 666"), .state = cycles("ed eeee"), .waves = {{"GPIO0", cycles("001000")}},
+       .final = {.pc = 6}}}},
+
+    // INLINE_OUT_EN with OUT_EN_SEL 1 and OUT_STICKY on the higher sm1: out pins, 2 of
+    // 0b11 writes GPIO0 = 1 (enable bit 1 set) and keeps asserting it; out of 0b01 has
+    // the enable clear, writes nothing and ends the sticky write, so sm0's set pins 0 in
+    // c6 holds. Without that end sm1 would keep GPIO0 high.
+    //   sm1 (from 4): c0 set pindirs 1, c1 pull (0b11), c2 out (GPIO0 1), c3 pull (0b01),
+    //                 c4 out (no write), c5- jmp loop at 9.
+    //   sm0: c0-5 pc0 nop [5], c6 pc1 set pins 0, c7 pc2 jmp done.
+    //   GPIO0: 0 0 1 1 1 1 0 0.
+    {"InlineOutEnableEndsTheStickyWrite", 8,
+     lf({"#PIOSIM 8", "#PIOSTART", ".pio 0", ".sm 0", ".program low", ".set_base 0", ".set_count 1",
+         "  nop [5]", "  set pins, 0", "done:", "  jmp done", "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1",
+         ".program gated", ".origin 4", ".out_sticky 1", ".inline_out_en 1", ".out_en_sel 1", ".out_base 0",
+         ".out_count 1", ".set_base 0", ".set_count 1", ".sim_tx 0b11 0b01", "  set pindirs, 1", "  pull",
+         "  out pins, 2", "  pull", "  out pins, 2", "loop:", "  jmp loop", "#PIOEND"}),
+     {{.sm = 0, .pc = cycles("0*6 1 2"), .state = cycles("ed*5 ee"), .waves = {{"GPIO0", cycles("00111100")}},
+       .final = {.pc = 2}},
+      {.sm = 1, .pc = cycles("45678 999"), .state = cycles("e*8"), .waves = {{"GPIO0", cycles("00111100")}},
+       .final = {.pc = 9, .osr = 0, .osr_count = 2}}}},
+
+    // STATUS against the joined TX FIFO (8 deep, so all three words wait in it), JMP PIN
+    // on a held input and !OSRE.
+    //   c0 pc0 mov x, status: TX level 3, not below 2, so x = 0
+    //   c1 pc1 pull (10), c2 pc2 pull (20): level 1
+    //   c3 pc3 mov y, status: 1 below 2, so y = all ones
+    //   c4 pc4 jmp pin high: GPIO7 held at 1, taken past pc5
+    //   c5- pc6 jmp !osre high: the OSR was just filled (0 bits out), taken each cycle
+    {"StatusJmpPinAndNotOsre", 8,
+     lf({"#PIOSIM 8", "#PIOSTART", ".program status", ".fjoin_tx 1", ".status_sel 0", ".status_n 2",
+         ".jmp_pin GP7", ".sim_in GP7 1", ".sim_tx 10 20 30", "  mov x, status", "  pull", "  pull",
+         "  mov y, status", "  jmp pin high", "  set x, 1", "high:", "  jmp !osre high", "#PIOEND"}),
+     {{.pc = cycles("01234 666"),
+       .state = cycles("e*8"),
+       .waves = {{"GPIO7", cycles("z*8")}},
+       .final = {.pc = 6, .x = 0, .y = 0xFFFFFFFF, .osr = 20, .osr_count = 0}}}},
+
+    // The conditional and non-blocking forms, and a relative IRQ on machine 2.
+    //   c0 set x, 7
+    //   c1 pull noblock: the TX FIFO is empty, so the OSR takes X (7), 0 bits out
+    //   c2 pull ifempty: the OSR holds data, nothing happens
+    //   c3 in osr, 4: ISR 0x70000000 (4 bits in)
+    //   c4 push iffull: 4 bits are below the threshold of 32, nothing happens
+    //   c5 push: the word read in cycle 5, the ISR empty again
+    //   c6 irq 1 rel: flag (1 + 2) mod 4 = 3
+    //   c7 wait 1 irq 3: set since c6, passes and clears it
+    //   c8- wait 1 irq 1 rel: flag 3 again, now clear: stalls for ever
+    {"ConditionalFormsAndARelativeIrq", 10,
+     lf({"#PIOSIM 10", "#PIOSTART", ".sm 2", ".program forms", "  set x, 7", "  pull noblock", "  pull ifempty",
+         "  in osr, 4", "  push iffull", "  push", "  irq 1 rel", "  wait 1 irq 3", "  wait 1 irq 1 rel",
+         "#PIOEND"}),
+     {{.sm = 2,
+       .pc = cycles("01234567 88"),
+       .state = cycles("e*8 ss"),
+       .rx = {{5, 0x70000000}},
+       .final = {.pc = 8, .x = 7, .osr = 7, .osr_count = 0}}}},
+
+    // Pin mappings wrap past GPIO31: SET from 30 for 3 pins is GPIO30, GPIO31, GPIO0;
+    // in pins, 2 from 31 reads GPIO31 and GPIO0, driven pins reading their own levels.
+    //   c0 set pindirs 7: all three enabled, low
+    //   c1 set pins 5: GPIO30 1, GPIO31 0, GPIO0 1
+    //   c2 in pins, 2: bits 0b10 shifted in from the left (right shift): ISR 0x80000000
+    //   c3 push: the word read in cycle 3
+    //   c4- jmp done
+    {"MappingsWrapPastGpio31", 6,
+     lf({"#PIOSIM 6", "#PIOSTART", ".program wrap31", ".set_base 30", ".set_count 3", ".in_base 31",
+         "  set pindirs, 7", "  set pins, 5", "  in pins, 2", "  push", "done:", "  jmp done", "#PIOEND"}),
+     {{.pc = cycles("0123 44"),
+       .state = cycles("e*6"),
+       .waves = {{"GPIO0", cycles("011111")}, {"GPIO30", cycles("011111")}, {"GPIO31", cycles("000000")}},
+       .rx = {{3, 0x80000000}},
+       .final = {.pc = 4}}}},
+
     // out exec, 16 from 0x0005E201: first 0xE201 (set pins, 1 [2]), then 0x0005 (jmp 5).
     // The outs' own [3] is ignored; the executed instruction takes the next cycle(s),
     // shown at the out's address, and only the jump moves the PC: address 4 is skipped.
