@@ -546,6 +546,19 @@ const Case cases[] = {
        .rx = {{5, 0x70000000}},
        .final = {.pc = 8, .x = 7, .osr = 7, .osr_count = 0}}}},
 
+    // A joined FIFO takes the other direction's room. sm0 joins RX: its TX FIFO has no
+    // room, so the .sim_tx word never enters; pull noblock copies X (0), the push goes
+    // into the 8-deep RX FIFO, and the blocking pull waits for ever. sm1 joins TX: its RX
+    // FIFO has no room, so its push stalls for ever.
+    //   sm0: c0 pc0 pull noblock, c1 pc1 push (the word 0 read in cycle 1), c2- pc2 pull s
+    //   sm1: c0- pc4 push s
+    {"JoinedFifosLeaveTheOtherNoRoom", 4,
+     lf({"#PIOSIM 4", "#PIOSTART", ".pio 0", ".sm 0", ".program rxjoined", ".fjoin_rx 1", ".sim_tx 5",
+         "  pull noblock", "  push", "  pull", "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1", ".program txjoined",
+         ".origin 4", ".fjoin_tx 1", "  push", "#PIOEND"}),
+     {{.sm = 0, .pc = cycles("01 22"), .state = cycles("ee ss"), .rx = {{1, 0}}, .final = {.pc = 2, .osr_count = 0}},
+      {.sm = 1, .pc = cycles("4*4"), .state = cycles("s*4"), .final = {.pc = 4}}}},
+
     // Pin mappings wrap past GPIO31: SET from 30 for 3 pins is GPIO30, GPIO31, GPIO0;
     // in pins, 2 from 31 reads GPIO31 and GPIO0, driven pins reading their own levels.
     //   c0 set pindirs 7: all three enabled, low
