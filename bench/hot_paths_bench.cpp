@@ -223,10 +223,11 @@ void simulationOutput(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
         if (output == ReportText) {
-            const std::vector<std::string> lines = simulationReportLines(trace, {});
             bytes = 0;
-            for (const std::string& line : lines) bytes += line.size() + 2;
-            benchmark::DoNotOptimize(lines);
+            writeSimulationReport(trace, {}, [&](const std::string& line) {
+                bytes += line.size() + 2;
+                benchmark::DoNotOptimize(line);
+            });
         } else {
             const std::string text = output == JsonTrace ? simulationJson(trace) : svgOf(simulationPicture(trace));
             bytes = text.size();

@@ -13,7 +13,7 @@ std::optional<SimTrace> simulateForCheckReport(Run& run) {
     if (!run.state.pioCheckMode || run.pasm.simulationCycles == 0) return std::nullopt;
     std::vector<SimSkipped> skipped;
     SimTrace trace = simulate(simulationSetupOf(run.pio, run.pasm.simulationCycles, skipped));
-    for (const std::string& line : simulationReportLines(trace, skipped)) writeErrorLine(run.files.errorFile, line);
+    writeSimulationReport(trace, skipped, [&](const std::string& line) { writeErrorLine(run.files.errorFile, line); });
     FileSystem& files = run.platform.files;
     writeWorkingFile(run.files, files, run.state.dataFolder, simTraceName, simulationJson(trace));
     writeWorkingFile(run.files, files, run.state.dataFolder, simPictureName, svgOf(simulationPicture(trace)));

@@ -64,14 +64,14 @@ std::string stallRow(const SimMachineTrace& machine, std::int64_t first, std::in
     return row;
 }
 
-void addBands(std::vector<std::string>& lines, const SimTrace& trace, const SimMachineTrace& machine) {
+void addBands(const ReportLineSink& line, const SimTrace& trace, const SimMachineTrace& machine) {
     for (std::int64_t first = 0; first < trace.cycles; first += cyclesPerBand) {
         const std::int64_t last = std::min(trace.cycles, first + cyclesPerBand);
-        lines.push_back(rulerRow(first, last));
-        lines.push_back(pcRow(machine, first, last));
-        for (const SimWave& wave : machine.waves) lines.push_back(waveRow(waveLabel(wave, trace), wave.levels, first, last));
-        lines.push_back(stallRow(machine, first, last));
-        lines.emplace_back();
+        line(rulerRow(first, last));
+        line(pcRow(machine, first, last));
+        for (const SimWave& wave : machine.waves) line(waveRow(waveLabel(wave, trace), wave.levels, first, last));
+        line(stallRow(machine, first, last));
+        line({});
     }
 }
 
@@ -82,17 +82,17 @@ std::string heading(const SimTrace& trace, const SimMachineTrace& machine) {
     return text;
 }
 
-void addMachine(std::vector<std::string>& lines, const SimTrace& trace, const SimMachineTrace& machine) {
-    lines.push_back(heading(trace, machine));
-    addBands(lines, trace, machine);
-    if (machine.rx.empty()) lines.emplace_back("RX FIFO: no word read");
+void addMachine(const ReportLineSink& line, const SimTrace& trace, const SimMachineTrace& machine) {
+    line(heading(trace, machine));
+    addBands(line, trace, machine);
+    if (machine.rx.empty()) line("RX FIFO: no word read");
     for (const SimRxWord& word : machine.rx)
-        lines.push_back("RX FIFO: " + hex8(word.value) + " read in cycle " + std::to_string(word.cycle));
+        line("RX FIFO: " + hex8(word.value) + " read in cycle " + std::to_string(word.cycle));
     const SimRegisters& r = machine.final;
-    lines.push_back("Final: PC &H" + paddedHex(static_cast<std::uint32_t>(r.pc), 2) + "  X " + hex8(r.x) + "  Y " +
+    line("Final: PC &H" + paddedHex(static_cast<std::uint32_t>(r.pc), 2) + "  X " + hex8(r.x) + "  Y " +
                     hex8(r.y) + "  ISR " + hex8(r.isr) + " (" + std::to_string(r.isrCount) + " bits in)  OSR " +
                     hex8(r.osr) + " (" + std::to_string(r.osrCount) + " bits out)");
-    lines.emplace_back();
+    line({});
 }
 
 std::string jsonNumbers(const std::vector<std::uint8_t>& values) {
@@ -150,17 +150,17 @@ std::string cycleTimeText(std::int64_t frequency) {
     return frequency > 0 ? durationText(1.0 / static_cast<double>(frequency)) : std::string();
 }
 
-std::vector<std::string> simulationReportLines(const SimTrace& trace, const std::vector<SimSkipped>& skipped) {
-    std::vector<std::string> lines{"", "'" + std::string(32, '-') + " PIO Simulation " + std::string(32, '-'),
-                                   "Cycles of the state machine clock; `" + std::string(highMark) +
-                                       "` high, `_` low, `.` not driven; PC in hexadecimal.",
-                                   ""};
+void writeSimulationReport(const SimTrace& trace, const std::vector<SimSkipped>& skipped, const ReportLineSink& line) {
+    line({});
+    line("'" + std::string(32, '-') + " PIO Simulation " + std::string(32, '-'));
+    line("Cycles of the state machine clock; `" + std::string(highMark) + "` high, `_` low, `.` not driven; PC in "
+         "hexadecimal.");
+    line({});
     for (const SimSkipped& machine : skipped)
-        lines.push_back(machineName(machine.pio, machine.sm) + ": not simulated, its PIO block has errors");
-    if (!skipped.empty()) lines.emplace_back();
-    if (trace.machines.empty() && skipped.empty()) lines.emplace_back("No state machine got a program to simulate.");
-    for (const SimMachineTrace& machine : trace.machines) addMachine(lines, trace, machine);
-    return lines;
+        line(machineName(machine.pio, machine.sm) + ": not simulated, its PIO block has errors");
+    if (!skipped.empty()) line({});
+    if (trace.machines.empty() && skipped.empty()) line("No state machine got a program to simulate.");
+    for (const SimMachineTrace& machine : trace.machines) addMachine(line, trace, machine);
 }
 
 std::string simulationJson(const SimTrace& trace) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,13 @@ std::string durationText(double seconds);
 // The time of one cycle at the frequency; empty without one.
 std::string cycleTimeText(std::int64_t frequency);
 
-// The report lines, without line ends: per machine its heading, the waveform in bands of
-// 64 cycles, the words read from its RX FIFO and its final registers.
-std::vector<std::string> simulationReportLines(const SimTrace& trace, const std::vector<SimSkipped>& skipped);
+// Takes the report's lines one at a time, without line ends: a long simulation is
+// written as it is made, never held whole.
+using ReportLineSink = std::function<void(const std::string&)>;
+
+// The report: per machine its heading, the waveform in bands of 64 cycles, the words read
+// from its RX FIFO and its final registers.
+void writeSimulationReport(const SimTrace& trace, const std::vector<SimSkipped>& skipped, const ReportLineSink& line);
 
 // {"cycles": N, "machines": [...]}, one machine a line.
 std::string simulationJson(const SimTrace& trace);

@@ -41,7 +41,8 @@ SimTrace seventyCycles() {
 }
 
 TEST(SimReport, BandsOfSixtyFourCyclesThenTheWordsReadAndTheFinalRegisters) {
-    const std::vector<std::string> lines = simulationReportLines(seventyCycles(), {{0, 3}});
+    std::vector<std::string> lines;
+    writeSimulationReport(seventyCycles(), {{0, 3}}, [&](const std::string& line) { lines.push_back(line); });
     const std::string high = "\u203E\u203E";
     std::string firstRuler = "cycle     ";
     for (int mark = 0; mark < 64; mark += 8) firstRuler += (std::to_string(mark) + "               ").substr(0, 16);
