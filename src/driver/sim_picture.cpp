@@ -157,7 +157,7 @@ int levelY(char level, int top) {
 // High runs are filled, each run has its level's line, and a change joins the two.
 void drawGpioLane(Builder& b, const SimWave& wave, std::int64_t cycles, int top, const std::string& name,
                   const std::string& label) {
-    b.begin("gpio", name + " GPIO" + std::to_string(wave.gpio));
+    b.begin("gpio", name + " " + simGpioName(wave.gpio));
     b.label(4, top + laneHeight - 4, label, textSize, black);
     for (std::int64_t t = 0; t < cycles;) {
         const char level = wave.levels[t];
@@ -173,7 +173,7 @@ void drawGpioLane(Builder& b, const SimWave& wave, std::int64_t cycles, int top,
 }
 
 std::string machineTitle(const SimMachineTrace& machine) {
-    std::string title = "PIO " + std::to_string(machine.pio) + " state machine " + std::to_string(machine.sm);
+    std::string title = simMachineName(machine.pio, machine.sm);
     if (machine.frequency > 0) title += ", " + cycleTimeText(machine.frequency) + " a cycle";
     return title;
 }
@@ -187,9 +187,7 @@ int drawMachine(Builder& b, const SimTrace& trace, std::int64_t cycles, const Si
     drawPcLane(b, machine, cycles, top, name);
     top += laneHeight + laneGap;
     for (const SimWave& wave : machine.waves) {
-        std::string label = "GPIO" + std::to_string(wave.gpio);
-        if (!wave.driven) label += "=" + std::to_string(trace.inputLevels[static_cast<std::size_t>(wave.gpio)]);
-        drawGpioLane(b, wave, cycles, top, name, label);
+        drawGpioLane(b, wave, cycles, top, name, simWaveLabel(wave, trace));
         top += laneHeight + laneGap;
     }
     return top + machineGap;

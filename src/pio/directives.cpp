@@ -191,7 +191,7 @@ PioLineKind setSimInput(PioContext& context, PioLine& line) {
     if (!level) return PioLineKind::Done;
     if (*pin < 0 || *pin >= gpioCount) return rejectOutOfRange(context, line, ".sim_in", *pin, "0-31");
     if (*level < 0 || *level > 1) return rejectOutOfRange(context, line, ".sim_in", *level, "0-1");
-    context.assembler.simInputLevels[*pin] = static_cast<std::uint8_t>(*level);
+    context.assembler.simInputLevels[static_cast<std::size_t>(*pin)] = static_cast<std::uint8_t>(*level);
     return PioLineKind::Accepted;
 }
 

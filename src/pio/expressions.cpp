@@ -27,12 +27,6 @@ constexpr BinaryOperator binaryOperators[] = {
     {"/", Multiplicative}, {"&", Bitwise}, {"|", Bitwise}, {"^", Bitwise},
 };
 
-std::uint32_t reverseBits(std::uint32_t value) {
-    std::uint32_t result = 0;
-    for (int i = 0; i < 32; ++i, value >>= 1) result = (result << 1) | (value & 1);
-    return result;
-}
-
 std::int32_t wrapped(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
 // A precedence-climbing reader that evaluates as it goes. With syntaxOnly every name
@@ -156,6 +150,12 @@ private:
 };
 
 }  // namespace
+
+std::uint32_t reverseBits(std::uint32_t value) {
+    std::uint32_t result = 0;
+    for (int i = 0; i < 32; ++i, value >>= 1) result = (result << 1) | (value & 1);
+    return result;
+}
 
 bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }

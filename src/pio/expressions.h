@@ -36,6 +36,9 @@ bool isExpressionText(std::string_view text);
 Evaluation evaluateExpression(std::string_view text, const NameValue& nameValue);
 
 // Names are letters, digits and "_", not starting with a digit.
+// The 32 bits in reverse order, as "::" and MOV's bit-reverse operation give them.
+std::uint32_t reverseBits(std::uint32_t value);
+
 bool isNameStart(char c);
 bool isNameCharacter(char c);
 

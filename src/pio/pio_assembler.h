@@ -3,6 +3,7 @@
 // generated for it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -117,10 +118,10 @@ struct PioAssembler {
     // What the simulation runs: the words the blocks without errors loaded, per PIO block
     // and address; the words of the block being assembled, loaded at its end; and the
     // levels that .sim_in lines hold the GPIOs at.
-    std::uint16_t loadedWords[pioBlockCount][instructionMemorySize] = {};
+    std::array<std::array<std::uint16_t, instructionMemorySize>, pioBlockCount> loadedWords{};
     std::vector<PioBlockWord> blockWords;
     std::int64_t errorsAtBlockStart = 0;  // the PIO errors reported before the block
-    std::uint8_t simInputLevels[gpioCount] = {};
+    std::array<std::uint8_t, gpioCount> simInputLevels{};
 
     // The generated text of the block being assembled.
     std::string summaryText;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "pio/expressions.h"
 #include "pio/registers.h"
 
 namespace corvane {
@@ -370,7 +371,7 @@ struct Step {
         std::uint32_t value = sourceValue(field(i, 0, 3));
         const int operation = field(i, 3, 2);
         if (operation == 1) value = ~value;
-        if (operation == 2) value = bitReversed(value);
+        if (operation == 2) value = reverseBits(value);
         switch (field(i, 5, 3)) {
             case MovPins: writePins(false, m.config.outBase, m.config.outCount, value); break;
             case MovX: m.r.x = value; break;
@@ -388,12 +389,6 @@ struct Step {
             default: break;
         }
         return Outcome::Completed;
-    }
-
-    static std::uint32_t bitReversed(std::uint32_t value) {
-        std::uint32_t reversed = 0;
-        for (int n = 0; n < 32; ++n) reversed |= ((value >> n) & 1) << (31 - n);
-        return reversed;
     }
 
     // IRQ WAIT raises its flag in its first cycle and completes once the flag is clear.

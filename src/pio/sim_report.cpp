@@ -20,16 +20,6 @@ std::string padded(std::string text, std::size_t width) {
 
 std::string hex8(std::uint32_t value) { return "&H" + paddedHex(value, 8); }
 
-std::string machineName(int pio, int sm) { return "PIO " + std::to_string(pio) + " state machine " + std::to_string(sm); }
-
-std::string gpioName(int gpio) { return "GPIO" + std::to_string(gpio); }
-
-// A GPIO the machine only reads is labelled with the level held at its input.
-std::string waveLabel(const SimWave& wave, const SimTrace& trace) {
-    std::string label = gpioName(wave.gpio);
-    if (!wave.driven) label += "=" + std::to_string(trace.inputLevels[static_cast<std::size_t>(wave.gpio)]);
-    return label;
-}
 
 std::string rulerRow(std::int64_t first, std::int64_t last) {
     std::string row(static_cast<std::size_t>(2 * (last - first)), ' ');
@@ -69,14 +59,14 @@ void addBands(const ReportLineSink& line, const SimTrace& trace, const SimMachin
         const std::int64_t last = std::min(trace.cycles, first + cyclesPerBand);
         line(rulerRow(first, last));
         line(pcRow(machine, first, last));
-        for (const SimWave& wave : machine.waves) line(waveRow(waveLabel(wave, trace), wave.levels, first, last));
+        for (const SimWave& wave : machine.waves) line(waveRow(simWaveLabel(wave, trace), wave.levels, first, last));
         line(stallRow(machine, first, last));
         line({});
     }
 }
 
 std::string heading(const SimTrace& trace, const SimMachineTrace& machine) {
-    std::string text = machineName(machine.pio, machine.sm) + ": " + std::to_string(trace.cycles) + " cycles";
+    std::string text = simMachineName(machine.pio, machine.sm) + ": " + std::to_string(trace.cycles) + " cycles";
     if (machine.frequency > 0)
         text += ", " + cycleTimeText(machine.frequency) + " a cycle at " + std::to_string(machine.frequency) + " Hz";
     return text;
@@ -110,7 +100,7 @@ std::string jsonMachine(const SimMachineTrace& machine) {
                        ", \"state\": \"" + machine.state + "\", \"waves\": {";
     for (std::size_t i = 0; i < machine.waves.size(); ++i) {
         if (i > 0) text += ", ";
-        text += "\"" + gpioName(machine.waves[i].gpio) + "\": \"" + machine.waves[i].levels + "\"";
+        text += "\"" + simGpioName(machine.waves[i].gpio) + "\": \"" + machine.waves[i].levels + "\"";
     }
     text += "}, \"rx\": [";
     for (std::size_t i = 0; i < machine.rx.size(); ++i) {
@@ -126,6 +116,16 @@ std::string jsonMachine(const SimMachineTrace& machine) {
 }
 
 }  // namespace
+
+std::string simMachineName(int pio, int sm) { return "PIO " + std::to_string(pio) + " state machine " + std::to_string(sm); }
+
+std::string simGpioName(int gpio) { return "GPIO" + std::to_string(gpio); }
+
+std::string simWaveLabel(const SimWave& wave, const SimTrace& trace) {
+    std::string label = simGpioName(wave.gpio);
+    if (!wave.driven) label += "=" + std::to_string(trace.inputLevels[static_cast<std::size_t>(wave.gpio)]);
+    return label;
+}
 
 std::string durationText(double seconds) {
     static constexpr struct {
@@ -157,7 +157,7 @@ void writeSimulationReport(const SimTrace& trace, const std::vector<SimSkipped>&
          "hexadecimal.");
     line({});
     for (const SimSkipped& machine : skipped)
-        line(machineName(machine.pio, machine.sm) + ": not simulated, its PIO block has errors");
+        line(simMachineName(machine.pio, machine.sm) + ": not simulated, its PIO block has errors");
     if (!skipped.empty()) line({});
     if (trace.machines.empty() && skipped.empty()) line("No state machine got a program to simulate.");
     for (const SimMachineTrace& machine : trace.machines) addMachine(line, trace, machine);

@@ -17,6 +17,13 @@ struct SimSkipped {
     int pio = 0, sm = 0;
 };
 
+// "PIO 0 state machine 1", and "GPIO5", as the report, the trace and the picture name them.
+std::string simMachineName(int pio, int sm);
+std::string simGpioName(int gpio);
+// A GPIO's row: its name, and for one the machine only reads, the level held at its input
+// ("GPIO5=1").
+std::string simWaveLabel(const SimWave& wave, const SimTrace& trace);
+
 // A time as "8 ns" or "1.5 us": in the largest unit that gives at least 1, to 3 decimals.
 std::string durationText(double seconds);
 // The time of one cycle at the frequency; empty without one.

@@ -16,18 +16,18 @@ void loadBlockProgram(PioAssembler& assembler, bool withErrors) {
     currentMachine(assembler).loaded = PioLoadedProgram{machine.execctrl, machine.pinctrl, machine.shiftctrl,
                                                         machine.origin, machine.frequency, withErrors};
     if (withErrors) return;
-    for (const PioBlockWord& word : assembler.blockWords) assembler.loadedWords[word.pio][word.address] = word.word;
+    for (const PioBlockWord& word : assembler.blockWords)
+        assembler.loadedWords[static_cast<std::size_t>(word.pio)][static_cast<std::size_t>(word.address)] = word.word;
 }
 
 SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, std::vector<SimSkipped>& skipped) {
     SimSetup setup;
     setup.cycles = cycles;
-    for (int gpio = 0; gpio < gpioCount; ++gpio) setup.inputLevels[static_cast<std::size_t>(gpio)] = assembler.simInputLevels[gpio];
+    setup.inputLevels = assembler.simInputLevels;
     for (int pio = 0; pio < pioBlockCount; ++pio) {
         SimBlockSetup block;
         block.pio = pio;
-        for (int address = 0; address < instructionMemorySize; ++address)
-            block.memory[static_cast<std::size_t>(address)] = assembler.loadedWords[pio][address];
+        block.memory = assembler.loadedWords[static_cast<std::size_t>(pio)];
         for (int sm = 0; sm < machineCount; ++sm) {
             const PioMachine& machine = assembler.machines[pio][sm];
             if (!machine.loaded) continue;
