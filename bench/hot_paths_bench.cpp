@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/recording/recording.h"
 #include "core/text.h"
 #include "driver/reading.h"
 #include "driver/run_once.h"
@@ -20,10 +21,9 @@
 #include "pio/pass1.h"
 #include "pio/sim.h"
 #include "pio/sim_report.h"
-#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
-#include "preproc/run.h"
 #include "preproc/replace.h"
+#include "preproc/run.h"
 #include "preproc/writer.h"
 
 namespace corvane {

@@ -1,7 +1,7 @@
 #include "whole_run.h"
 
+#include "backends/recording/recording.h"
 #include "driver/run_once.h"
-#include "platform/recording/recording.h"
 
 namespace corvane {
 namespace {

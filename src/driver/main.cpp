@@ -8,11 +8,11 @@
 #include <iostream>
 #include <string_view>
 
+#include "backends/console/console.h"
+#include "backends/loaded/loaded_backends.h"
+#include "backends/posix/posix.h"
 #include "driver/run_once.h"
 #include "driver/usage.h"
-#include "platform/console/console.h"
-#include "platform/loaded/loaded_backends.h"
-#include "platform/posix/posix.h"
 
 namespace {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "backends/console/console.h"
+#include "backends/win32/win32_desktop.h"
+#include "backends/win32/win32_files.h"
+#include "backends/win32/win32_text.h"
+#include "backends/win32/win32_ui.h"
 #include "driver/run_once.h"
 #include "driver/usage.h"
-#include "platform/console/console.h"
-#include "platform/win32/win32_desktop.h"
-#include "platform/win32/win32_files.h"
-#include "platform/win32/win32_text.h"
-#include "platform/win32/win32_ui.h"
 
 namespace {
 

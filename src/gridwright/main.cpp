@@ -13,10 +13,10 @@
 #include "platform/platform.h"
 
 #ifdef _WIN32
-#include "platform/win32/win32_files.h"
-#include "platform/win32/win32_text.h"
+#include "backends/win32/win32_files.h"
+#include "backends/win32/win32_text.h"
 #else
-#include "platform/posix/posix.h"
+#include "backends/posix/posix.h"
 #endif
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "backends/recording/recording.h"
 #include "preproc/run.h"
-#include "platform/recording/recording.h"
 
 namespace corvane {
 namespace {

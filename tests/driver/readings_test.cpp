@@ -6,10 +6,10 @@
 #include <map>
 #include <random>
 
+#include "backends/recording/recording.h"
 #include "core/text.h"
 #include "driver/run_once.h"
 #include "pio/errors.h"
-#include "platform/recording/recording.h"
 
 namespace corvane {
 namespace {

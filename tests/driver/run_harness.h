@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "backends/recording/recording.h"
 #include "driver/run_once.h"
-#include "platform/recording/recording.h"
 
 namespace corvane {
 

@@ -6,8 +6,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "backends/recording/recording.h"
 #include "run_harness.h"
-#include "platform/recording/recording.h"
 
 namespace corvane {
 namespace {

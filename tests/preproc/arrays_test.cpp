@@ -4,10 +4,10 @@
 
 #include <functional>
 
+#include "backends/recording/recording.h"
 #include "core/fatal.h"
-#include "preproc/run.h"
-#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "preproc/run.h"
-#include "platform/recording/recording.h"
+#include "backends/recording/recording.h"
 #include "preproc/line_loop.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {

@@ -6,10 +6,10 @@
 #include <functional>
 #include <random>
 
+#include "backends/recording/recording.h"
 #include "core/text.h"
-#include "preproc/run.h"
 #include "driver/run_once.h"
-#include "platform/recording/recording.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {

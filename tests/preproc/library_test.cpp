@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "preproc/run.h"
+#include "backends/recording/recording.h"
 #include "driver/run_once.h"
-#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {

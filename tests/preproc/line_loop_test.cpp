@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "backends/recording/recording.h"
 #include "core/fatal.h"
-#include "platform/recording/recording.h"
 #include "preproc/run.h"
 
 namespace corvane {

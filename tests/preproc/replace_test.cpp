@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "preproc/run.h"
+#include "backends/recording/recording.h"
 #include "driver/run_once.h"
-#include "platform/recording/recording.h"
 #include "preproc/line_loop.h"
+#include "preproc/run.h"
 #include "replace_oracle.h"
 
 namespace corvane {

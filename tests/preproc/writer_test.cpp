@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "preproc/run.h"
-#include "platform/recording/recording.h"
+#include "backends/recording/recording.h"
 #include "preproc/line_loop.h"
+#include "preproc/run.h"
 
 namespace corvane {
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/win32/win32_files.h"
-#include "platform/win32/win32_text.h"
+#include "backends/win32/win32_files.h"
+#include "backends/win32/win32_text.h"
 
 namespace corvane {
 namespace {

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/win32/win32_text.h"
 #include "e2e/texts.h"
-#include "platform/win32/win32_text.h"
 
 namespace corvane::e2e {
 

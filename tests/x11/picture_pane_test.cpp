@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/fltk/fltk_ui.h"
-#include "x11/x_requests.h"
+#include "backends/fltk/fltk_ui.h"
 #include "support/picture_pane_fixture.h"
+#include "x11/x_requests.h"
 
 namespace corvane {
 

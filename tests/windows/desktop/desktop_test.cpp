@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "backends/win32/win32_text.h"
 #include "e2e/texts.h"
-#include "platform/win32/win32_text.h"
 #include "support/polling.h"
 
 namespace corvane::windows_desktop {

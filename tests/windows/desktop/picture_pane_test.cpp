@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/win32/win32_text.h"
-#include "platform/win32/win32_ui.h"
+#include "backends/win32/win32_text.h"
+#include "backends/win32/win32_ui.h"
 #include "support/picture_pane_fixture.h"
 
 namespace corvane {

@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/win32/win32_text.h"
+#include "backends/win32/win32_text.h"
 
 namespace {
 

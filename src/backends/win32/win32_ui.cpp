@@ -1,4 +1,4 @@
-#include "platform/win32/win32_ui.h"
+#include "backends/win32/win32_ui.h"
 
 #include <windows.h>
 
@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/picture/picture_view.h"
-#include "platform/win32/win32_text.h"
+#include "backends/picture/picture_view.h"
+#include "backends/win32/win32_text.h"
 
 namespace corvane {
 namespace {

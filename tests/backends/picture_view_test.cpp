@@ -1,4 +1,4 @@
-#include "platform/picture/picture_view.h"
+#include "backends/picture/picture_view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/recording/recording.h"
+#include "backends/recording/recording.h"
 
 #include <cstdio>
 

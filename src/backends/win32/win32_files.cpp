@@ -1,4 +1,4 @@
-#include "platform/win32/win32_files.h"
+#include "backends/win32/win32_files.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,8 +10,8 @@
 #include <set>
 #include <utility>
 
+#include "backends/win32/win32_text.h"
 #include "core/path_style.h"
-#include "platform/win32/win32_text.h"
 
 namespace corvane {
 namespace {

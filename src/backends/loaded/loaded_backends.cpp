@@ -1,4 +1,4 @@
-#include "platform/loaded/loaded_backends.h"
+#include "backends/loaded/loaded_backends.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -1,10 +1,10 @@
-#include "platform/win32/win32_desktop.h"
+#include "backends/win32/win32_desktop.h"
 
 #include <windows.h>
 
 #include <cstring>
 
-#include "platform/win32/win32_text.h"
+#include "backends/win32/win32_text.h"
 
 namespace corvane {
 namespace {

@@ -1,7 +1,7 @@
 // The POSIX files on real folders: only regular files are read, writes go through links
 // and keep permission bits, working files appear whole at close, and a signal that ends
 // the run leaves no temporary behind.
-#include "platform/posix/posix.h"
+#include "backends/posix/posix.h"
 
 #include <signal.h>
 #include <sys/stat.h>

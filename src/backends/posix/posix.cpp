@@ -1,4 +1,4 @@
-#include "platform/posix/posix.h"
+#include "backends/posix/posix.h"
 
 #include <fcntl.h>
 #include <malloc.h>

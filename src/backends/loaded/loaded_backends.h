@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/desktop/desktop_module.h"
+#include "backends/desktop/desktop_module.h"
 #include "platform/platform.h"
 
 namespace corvane {

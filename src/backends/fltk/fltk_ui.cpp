@@ -1,4 +1,4 @@
-#include "platform/fltk/fltk_ui.h"
+#include "backends/fltk/fltk_ui.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/picture/picture_view.h"
+#include "backends/picture/picture_view.h"
 
 namespace corvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/console/console.h"
+#include "backends/console/console.h"
 
 #include "core/text.h"
 

@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "platform/console/console.h"
+#include "backends/console/console.h"
 #include "platform/platform.h"
 
 namespace corvane {
