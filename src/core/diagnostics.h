@@ -17,5 +17,7 @@ struct Diagnostics {
 // spaces, tabs and line ends become one space, so that the line stays one line.
 std::string diagnosticLine(std::string_view file, std::int64_t line, std::string_view message);
 void addDiagnostic(Diagnostics& diagnostics, std::string_view file, std::int64_t line, std::string_view message);
+// The same as a warning: "FILE:LINE: warning: MESSAGE".
+void addWarning(Diagnostics& diagnostics, std::string_view file, std::int64_t line, std::string_view message);
 
 }  // namespace corvane

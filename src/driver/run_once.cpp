@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "core/fatal.h"
 #include "core/path_style.h"
@@ -81,12 +82,15 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     if (sourceFailure) reportMissingSource(run, *sourceFailure);
     readSource(run);
     reportPioReadingEnd(run);
+    reportUnclosedBlockComment(run);
     reportBadSimulationLines(run);
     const std::optional<SimTrace> simulation = simulateForCheckReport(run);
     applyReplaceRules(run);
     deliverResult(run);
     std::int64_t errorsReported = run.state.pioErrorCount;
     if (run.state.pioErrorCount > 0 || run.state.pioCheckMode) showPioCheckWindow(run, simulation);
+    // Warnings of a run that shows no check window still reach the console.
+    if (!run.diagnostics.text.empty()) run.platform.console.showDiagnostics(std::exchange(run.diagnostics.text, {}));
     if (run.directives.debugLog) showDebugLogWindow(run);
     return errorsReported;
 }

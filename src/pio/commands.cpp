@@ -1,5 +1,6 @@
 #include "pio/commands.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -78,8 +79,14 @@ void addClosingCommands(PioAssembler& assembler, const PasmOptions& options) {
 // without .wrap_target to its first, as the SDK's programs expect; the dialect keeps
 // the register's reset value.
 void applySdkWrap(PioAssembler& assembler, const PasmOptions& options) {
-    if (!options.pioasm || !assembler.firstWordAddress) return;
+    if (!options.pioasm) return;
     PioMachine& machine = currentMachine(assembler);
+    if (!assembler.firstWordAddress) {  // an empty program wraps where it would start, as the SDK's does
+        const std::int64_t start = std::min(assembler.nextAddress[assembler.pio], lastInstructionAddress);
+        if (!assembler.wrapGiven) machine.execctrl = withField(machine.execctrl, execctrl::wrapTop, start);
+        if (!assembler.wrapTargetGiven) machine.execctrl = withField(machine.execctrl, execctrl::wrapBottom, start);
+        return;
+    }
     if (!assembler.wrapGiven) {
         machine.wrap = assembler.lastWordAddress;
         machine.execctrl = withField(machine.execctrl, execctrl::wrapTop, machine.wrap);

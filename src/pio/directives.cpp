@@ -20,8 +20,8 @@ std::uint32_t& registerImage(PioMachine& machine, RegisterKind kind) {
 
 // The value of a directive in the rule; a missing value is 0, one that cannot be read is
 // reported and gives none.
-std::optional<std::int64_t> directiveValue(PioContext& context, PioLine& line, NumberRule rule) {
-    const ValueReading reading = takeValue({context.assembler}, line.words, rule);
+std::optional<std::int64_t> directiveValue(PioContext& context, PioLine& line) {
+    const ValueReading reading = takeValue(scopeOf(context), line.words);
     if (reading.state != ValueState::Fault) return reading.value;
     rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
     return std::nullopt;
@@ -35,8 +35,17 @@ PioLineKind rejectOutOfRange(PioContext& context, const PioLine& line, const std
     return PioLineKind::Done;
 }
 
+// With pioasm's rule each program has its own side-set: one without .side_set has none,
+// whatever the program before it on the machine had.
+void forgetSideSet(PioMachine& machine) {
+    machine.pinctrl = withField(machine.pinctrl, pinctrl::sideSetCount, 0);
+    machine.execctrl = withField(machine.execctrl, execctrl::sideEnable, 0);
+    machine.execctrl = withField(machine.execctrl, execctrl::sideDirection, 0);
+}
+
 PioLineKind setProgramName(PioContext& context, PioLine& line) {
     startPioProgram(context.assembler, line.source);
+    if (context.options.pioasm) forgetSideSet(currentMachine(context.assembler));
     writeErrorLine(context.errorFile, "\r\n'" + std::string(32, '-') + "Start of PIO Source Code " + std::string(45, '-'));
     return PioLineKind::Accepted;
 }
@@ -50,7 +59,7 @@ void startMachine(PioMachine& machine) {
 }
 
 PioLineKind followLayout(PioContext& context, PioLine& line, const std::string& name, LayoutKind kind) {
-    const ValueReading value = layoutValue(context.assembler, line.words, kind);
+    const ValueReading value = layoutValue(context.assembler, line.words);
     if (value.state == ValueState::Fault) {
         rejectPioLine(context, line.source, "GEN", value.fault, value.detail);
         return PioLineKind::Done;
@@ -64,7 +73,7 @@ PioLineKind followLayout(PioContext& context, PioLine& line, const std::string& 
 }
 
 PioLineKind setFrequency(PioContext& context, PioLine& line) {
-    std::optional<std::int64_t> value = directiveValue(context, line, NumberRule::Operand);
+    std::optional<std::int64_t> value = directiveValue(context, line);
     if (!value) return PioLineKind::Done;
     currentMachine(context.assembler).frequency = static_cast<std::int32_t>(*value);
     return PioLineKind::Accepted;
@@ -72,7 +81,7 @@ PioLineKind setFrequency(PioContext& context, PioLine& line) {
 
 // Only the SDK's first instruction set is assembled.
 PioLineKind checkPioVersion(PioContext& context, PioLine& line) {
-    std::optional<std::int64_t> version = directiveValue(context, line, NumberRule::Integer);
+    std::optional<std::int64_t> version = directiveValue(context, line);
     if (!version) return PioLineKind::Done;
     if (*version == 0) return PioLineKind::Accepted;
     rejectPioLine(context, line.source, "DIR", "PIO version " + std::to_string(*version) + " is not supported", "0");
@@ -135,7 +144,7 @@ std::int64_t optionalSideSetCount(const PasmOptions& options, std::int64_t count
 // «.side_set N [opt] [pindirs]». SIDESET_COUNT, SIDE_EN and SIDE_PINDIR are all set by
 // each .side_set line, so an earlier one leaves nothing behind.
 PioLineKind setSideSet(PioContext& context, PioLine& line) {
-    const ValueReading countValue = takeValue({context.assembler}, line.words, NumberRule::Operand);
+    const ValueReading countValue = takeValue(scopeOf(context), line.words);
     if (countValue.state == ValueState::Fault) {
         rejectPioLine(context, line.source, "GEN", countValue.fault, countValue.detail);
         return PioLineKind::Done;
@@ -173,7 +182,7 @@ PioLineKind setSideSet(PioContext& context, PioLine& line) {
 
 // A value of «.sim_in PIN LEVEL»; a missing one is an error.
 std::optional<std::int64_t> simInputValue(PioContext& context, PioLine& line) {
-    const ValueReading reading = takeValue({context.assembler}, line.words, NumberRule::Operand);
+    const ValueReading reading = takeValue(scopeOf(context), line.words);
     if (reading.state == ValueState::Value) return reading.value;
     if (reading.state == ValueState::Fault) {
         rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
@@ -199,7 +208,7 @@ PioLineKind setSimInput(PioContext& context, PioLine& line) {
 PioLineKind addSimTxWords(PioContext& context, PioLine& line) {
     std::vector<std::uint32_t> words;
     for (;;) {
-        const ValueReading reading = takeValue({context.assembler}, line.words, NumberRule::Operand);
+        const ValueReading reading = takeValue(scopeOf(context), line.words);
         if (reading.state == ValueState::Missing) break;
         if (reading.state == ValueState::Fault) {
             rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
@@ -284,7 +293,7 @@ std::int64_t storedFieldValue(const RegisterDirective& directive, std::int64_t v
 
 PioLineKind setRegisterField(PioContext& context, PioLine& line, const RegisterDirective& directive) {
     std::optional<std::int64_t> given = std::int64_t{1};
-    if (directive.stored != StoredValue::AlwaysOne) given = directiveValue(context, line, NumberRule::Operand);
+    if (directive.stored != StoredValue::AlwaysOne) given = directiveValue(context, line);
     if (!given) return PioLineKind::Done;
     const auto value = static_cast<std::int32_t>(*given);  // the operand rule keeps 32 bits
     if (directive.range && (value < 0 || value > directive.highest))
@@ -300,8 +309,22 @@ PioLineKind setRegisterField(PioContext& context, PioLine& line, const RegisterD
 // takes the first of two definitions.
 PioLineKind reachDefineLine(PioContext& context, const PioLine& line) {
     const DefineText define = defineTextOf(line.words);
-    if (define.name.empty() || reachDefine(context.assembler, define, context.lineNumber)) return PioLineKind::Accepted;
-    rejectPioLine(context, line.source, "GEN", "name defined twice", define.name);
+    if (define.name.empty()) return PioLineKind::Accepted;
+    if (!isDefineName(define.name)) {
+        rejectPioLine(context, line.source, "GEN", "a define's name must be a name, not a number or a keyword",
+                      define.name);
+        return PioLineKind::Done;
+    }
+    const DefineReach reach = reachDefine(context.assembler, define, context.lineNumber);
+    if (reach.how == DefineReached::First) return PioLineKind::Accepted;
+    if (reach.how == DefineReached::Twice) {
+        rejectPioLine(context, line.source, "GEN", "name defined twice", define.name);
+    } else {
+        rejectPioLine(context, line.source, "GEN",
+                      "define changed between the readings: " + reach.firstExpression + " in the first, " +
+                          define.expression + " in the second",
+                      define.name);
+    }
     return PioLineKind::Done;
 }
 
@@ -353,7 +376,7 @@ bool isDirectiveWord(std::string_view first) {
 }
 
 PioLineResult assemblePioLine(PioContext& context, const std::string& line) {
-    const std::string text = pioTextOf(line);
+    const std::string text = pioLineText(context.assembler, line, context.lineNumber);
     PioLine pioLine{line, wordCursorOf(text)};
     const std::string first = firstWord(pioLine.words);
     if (first.empty()) return {PioLineKind::Nothing};

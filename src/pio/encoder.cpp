@@ -13,32 +13,34 @@
 namespace corvane {
 namespace {
 
-// The names of one operand position stand in slots of equal width; the slot in which
-// the key of a word (its first keyLength characters) is first found is the field value.
-// Keys match across slot borders too, so «pinloop» selects PIN and "p" selects GPIO.
-struct LookupText {
-    std::string_view text;
-    std::size_t keyLength;
-    std::size_t slotWidth;
-    int offset;
+// The names one operand position takes, whole words, and the field value of each.
+struct OperandName {
+    std::string_view name;
+    int code;
 };
 
-constexpr LookupText jmpConditions{"  !x x--!y y--x!=pin!os", 3, 3, 0};
-constexpr LookupText waitSources{"  gpipinirq", 3, 3, 1};
-constexpr LookupText inSources{"   pinsx   y   null        isr osr", 4, 4, 1};
-constexpr LookupText outDestinations{"   pinsx   y   nullpindpc  isr exec", 4, 4, 1};
-constexpr LookupText movDestinations{"  pinx  y     exepc isrosr", 3, 3, 1};
-constexpr LookupText movSources{"  pinx  y  nul   staisrosr", 3, 3, 1};
+constexpr OperandName jmpConditions[] = {
+    {"!x", 1}, {"~x", 1}, {"x--", 2}, {"!y", 3}, {"~y", 3}, {"y--", 4}, {"x!=y", 5}, {"pin", 6}, {"!osre", 7}, {"~osre", 7},
+};
+constexpr OperandName waitSources[] = {{"gpio", 0}, {"pin", 1}, {"irq", 2}};
+constexpr OperandName inSources[] = {{"pins", 0}, {"x", 1}, {"y", 2}, {"null", 3}, {"isr", 6}, {"osr", 7}};
+constexpr OperandName outDestinations[] = {{"pins", 0}, {"x", 1},  {"y", 2},   {"null", 3},
+                                           {"pindirs", 4}, {"pc", 5}, {"isr", 6}, {"exec", 7}};
+constexpr OperandName movDestinations[] = {{"pins", 0}, {"x", 1},   {"y", 2},   {"exec", 4},
+                                           {"pc", 5},   {"isr", 6}, {"osr", 7}};
+constexpr OperandName movSources[] = {{"pins", 0}, {"x", 1},   {"y", 2},  {"null", 3},
+                                      {"status", 5}, {"isr", 6}, {"osr", 7}};
 
 constexpr int waitIrq = 2;
+// A condition may be written over up to three words: «x != y», «! x», «x --».
+constexpr std::size_t longestConditionWords = 3;
 
-// The field value that the word selects, or nothing when its key is not in the text.
-// An empty word is never found: a missing operand is not the first name of the text.
-std::optional<int> lookUp(const LookupText& lookup, std::string_view word) {
-    if (word.empty()) return std::nullopt;
-    std::size_t at = findIgnoringCase(lookup.text, word.substr(0, lookup.keyLength));
-    if (at == std::string_view::npos) return std::nullopt;
-    return static_cast<int>((at + 1) / lookup.slotWidth) - lookup.offset;
+// The field value the word names, or nothing when the position takes no such name.
+template <std::size_t count>
+std::optional<int> lookUp(const OperandName (&names)[count], std::string_view word) {
+    for (const OperandName& name : names)
+        if (name.name == word) return name.code;
+    return std::nullopt;
 }
 
 void skipWordIf(WordCursor& cursor, std::string_view word) {
@@ -53,17 +55,19 @@ void reject(PioContext& context, PioLine& line, const std::string& family, const
     line.failed = true;
 }
 
-ValueScope scopeOf(const PioContext& context) { return {context.assembler}; }
-
-// The next value of the line; a fault is reported, and so is a missing value, naming the
+// A value that cannot be read is reported, and so is a missing one, naming the
 // instruction that needs it. Neither gives a value.
-std::optional<ValueReading> requiredOperand(PioContext& context, PioLine& line, NumberRule rule,
-                                            const std::string& instruction) {
-    ValueReading reading = takeValue(scopeOf(context), line.words, rule);
+std::optional<ValueReading> requiredValue(PioContext& context, PioLine& line, const ValueReading& reading,
+                                          const std::string& instruction) {
     if (reading.state == ValueState::Value) return reading;
     if (reading.state == ValueState::Fault) reject(context, line, "GEN", reading.fault, reading.detail);
     else reject(context, line, "GEN", "value missing", instruction);
     return std::nullopt;
+}
+
+// The next value of the line, required.
+std::optional<ValueReading> requiredOperand(PioContext& context, PioLine& line, const std::string& instruction) {
+    return requiredValue(context, line, takeValue(scopeOf(context), line.words), instruction);
 }
 
 // "rel" as a word or inside one («3_rel»), but not inside a defined name or a group.
@@ -75,9 +79,27 @@ bool relGiven(const PioContext& context, const PioLine& line) {
     });
 }
 
+// An IRQ number, written alone or with "rel" glued to it («3_rel», as this dialect
+// writes a relative IRQ).
+std::optional<ValueReading> irqNumber(PioContext& context, PioLine& line, const std::string& instruction) {
+    const ValueScope scope = scopeOf(context);
+    WordCursor& words = line.words;
+    std::size_t at = words.next;
+    while (isRemarkAt(scope, words, at)) ++at;
+    const std::optional<PioWord> word = wordAt(words, at);
+    if (!word || word->kind != PioWordKind::Plain || word->text().size() <= 3 || !word->text().ends_with("rel") ||
+        findDefine(scope, word->text()))
+        return requiredOperand(context, line, instruction);
+    std::string_view number = word->text().substr(0, word->text().size() - 3);
+    if (number.ends_with('_')) number.remove_suffix(1);
+    words.next = at + 1;
+    const PioWord glued{word->start, static_cast<std::uint32_t>(number.size()), PioWordKind::Plain};
+    return requiredValue(context, line, readValueWord(scope, glued), instruction);
+}
+
 // The position of the first word at or after `at` that is not a remark.
-std::size_t meaningfulWordAt(const WordCursor& cursor, std::size_t at) {
-    for (std::optional<PioWord> word; (word = wordAt(cursor, at)) && isRemark(*word);) ++at;
+std::size_t meaningfulWordAt(const PioContext& context, const WordCursor& cursor, std::size_t at) {
+    while (isRemarkAt(scopeOf(context), cursor, at)) ++at;
     return at;
 }
 
@@ -87,40 +109,50 @@ bool targetAt(const WordCursor& cursor, std::size_t at) {
     return word && word->kind != PioWordKind::Delay && word->text() != "side";
 }
 
+// A target word that reads as no number: a label name as the line gives it, which a
+// misspelt name or condition («!x» alone) also is.
+bool looksLikeLabel(const PioWord& word) {
+    return word.kind == PioWordKind::Plain && !word.text().empty() &&
+           std::string_view("0123456789$%&+-").find(word.text()[0]) == std::string_view::npos;
+}
+
+void reportUnresolvedLabel(PioContext& context, bool conditional, const std::string& target) {
+    reportPioError(context, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
+}
+
 // A number, a label, a define or an expression; a name that is none of them is a soft
-// report: the word is still produced, with the target's numeric value. An address
-// outside the instruction memory would spill into the condition bits.
+// report: the word is still produced, with the address 0. An address outside the
+// instruction memory would spill into the condition bits.
 std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
     WordCursor& words = line.words;
-    const std::size_t at = meaningfulWordAt(words, words.next);
+    const ValueScope scope = scopeOf(context);
+    words.next = meaningfulWordAt(context, words, words.next);
+    const std::optional<PioWord> word = wordAt(words, words.next);
+    const std::string target = word ? std::string(word->text()) : std::string();
+    const std::optional<std::int32_t> label =
+        word && word->kind == PioWordKind::Plain && !isPlainNumber(target) && !isSdkNumber(target)
+            ? labelAddress(context.assembler, target + ":", context.options.pioasm)
+            : std::nullopt;
     std::int64_t address = 0;
-    std::string target;
-    if (const std::optional<PioWord> group = wordAt(words, at); group && group->kind == PioWordKind::Group) {
-        words.next = at + 1;
-        const ValueReading reading = readValueWord(scopeOf(context), *group, NumberRule::Integer);
-        if (reading.state == ValueState::Fault) {
-            reject(context, line, "GEN", reading.fault, reading.detail);
+    if (label) {
+        ++words.next;
+        address = *label;
+        if (const std::string tail = expressionTail(scope, words); !tail.empty()) {
+            reject(context, line, "GEN", "an expression needs brackets", target + " " + tail);
             return 0;
         }
-        target = reading.word;
-        address = reading.value;
     } else {
-        target = nextWord(words);
-        address = integerValue(target);
-        if (!isPlainNumber(target) && !isSdkNumber(target)) {
-            if (std::optional<std::int32_t> label = labelAddress(context.assembler, target + ":")) {
-                address = *label;
-            } else if (findDefine(scopeOf(context), target)) {
-                const PioWord word{target.data(), static_cast<std::uint32_t>(target.size())};
-                const ValueReading reading = readValueWord(scopeOf(context), word, NumberRule::Integer);
-                if (reading.state == ValueState::Fault) {
-                    reject(context, line, "GEN", reading.fault, reading.detail);
-                    return 0;
-                }
-                address = reading.value;
-            } else {
-                reportPioError(context, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
-            }
+        const ValueReading reading = takeValue(scope, words);
+        if (reading.state == ValueState::Missing) {
+            reportUnresolvedLabel(context, conditional, target);
+        } else if (reading.state == ValueState::Fault && looksLikeLabel(*word) && reading.fault != "an expression needs brackets" &&
+                   reading.word == target) {
+            reportUnresolvedLabel(context, conditional, target);
+        } else if (reading.state == ValueState::Fault) {
+            reject(context, line, "GEN", reading.fault, reading.detail);
+            return 0;
+        } else {
+            address = reading.value;
         }
     }
     if (address < 0 || address > lastInstructionAddress) {
@@ -132,24 +164,38 @@ std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
 
 std::int64_t encodeNop(PioContext&, PioLine&) { return 0xA042; }  // MOV Y, Y
 
+// The condition that the words from `first` on spell, and how many words it takes.
+std::optional<std::pair<int, std::size_t>> conditionAt(const WordCursor& words, std::size_t first) {
+    std::string spelled;
+    for (std::size_t count = 1; count <= longestConditionWords; ++count) {
+        const std::optional<PioWord> word = wordAt(words, first + count - 1);
+        if (!word || word->kind != PioWordKind::Plain) break;
+        spelled += word->text();
+        if (std::optional<int> condition = lookUp(jmpConditions, spelled)) return std::pair{*condition, count};
+    }
+    return std::nullopt;
+}
+
 // A word is a condition only when a target follows it: «jmp x» jumps to the label x.
 std::int64_t encodeJmp(PioContext& context, PioLine& line) {
     WordCursor& words = line.words;
-    const std::size_t first = meaningfulWordAt(words, words.next);
+    const std::size_t first = meaningfulWordAt(context, words, words.next);
     std::optional<int> condition;
-    const std::optional<PioWord> word = wordAt(words, first);
-    if (word && word->kind == PioWordKind::Plain && targetAt(words, meaningfulWordAt(words, first + 1)))
-        condition = lookUp(jmpConditions, word->text());
-    if (condition) words.next = first + 1;
+    if (const auto spelled = conditionAt(words, first);
+        spelled && targetAt(words, meaningfulWordAt(context, words, first + spelled->second))) {
+        condition = spelled->first;
+        words.next = first + spelled->second;
+    }
     return condition.value_or(0) * 32 + jumpAddress(context, line, condition.has_value());
 }
 
-bool isWaitSourceName(std::string_view word) { return word == "gpio" || word == "pin" || word == "irq"; }
+bool isWaitSourceName(std::string_view word) { return lookUp(waitSources, word).has_value(); }
 
 // The polarity may be left out, as in the SDK: «wait irq 4» waits for 1.
 std::int64_t waitPolarity(PioContext& context, PioLine& line) {
-    if (isWaitSourceName(peekWord(line.words))) return 1;
-    const ValueReading reading = takeValue(scopeOf(context), line.words, NumberRule::Integer);
+    const std::optional<PioWord> first = wordAt(line.words, meaningfulWordAt(context, line.words, line.words.next));
+    if (first && isWaitSourceName(first->text())) return 1;
+    const ValueReading reading = takeValue(scopeOf(context), line.words);
     if (reading.state == ValueState::Fault) {
         reject(context, line, "GEN", reading.fault, reading.detail);
         return 0;
@@ -157,6 +203,13 @@ std::int64_t waitPolarity(PioContext& context, PioLine& line) {
     if (reading.value == 0 || reading.value == 1) return reading.value;
     reject(context, line, "WAIT", "polarity 0 or 1 expected", reading.word);
     return 0;
+}
+
+// «rel» as a word of its own on the line.
+bool relWordGiven(const PioLine& line) {
+    const std::vector<PioWord>& words = allWords(line.words);
+    return std::any_of(words.begin() + 1, words.end(),
+                       [](const PioWord& word) { return word.kind == PioWordKind::Plain && word.text() == "rel"; });
 }
 
 std::int64_t encodeWait(PioContext& context, PioLine& line) {
@@ -168,12 +221,16 @@ std::int64_t encodeWait(PioContext& context, PioLine& line) {
     else reject(context, line, "WAIT", "unexpected parameter", sourceWord);
 
     if (!source) {
-        takeValue(scopeOf(context), line.words, NumberRule::Integer);  // the index, so that the tail stays in place
+        takeValue(scopeOf(context), line.words);  // the index, so that the tail stays in place
         return word;
     }
     const std::int64_t highestIndex = source == waitIrq ? 7 : 31;
     if (source == waitIrq && relGiven(context, line)) word += 16;
-    if (std::optional<ValueReading> index = requiredOperand(context, line, NumberRule::Integer, "wait")) {
+    // Only an IRQ index is relative; after any other, «rel» would end the line unread.
+    if (source != waitIrq && relWordGiven(line)) reject(context, line, "WAIT", "unexpected parameter", "rel");
+    const std::optional<ValueReading> index =
+        source == waitIrq ? irqNumber(context, line, "wait") : requiredOperand(context, line, "wait");
+    if (index) {
         if (index->value >= 0 && index->value <= highestIndex) word += index->value;
         else reject(context, line, "GEN", "wait index out of range 0-" + std::to_string(highestIndex), index->word);
     }
@@ -181,23 +238,26 @@ std::int64_t encodeWait(PioContext& context, PioLine& line) {
     return word;
 }
 
-// IN and OUT: a name not in the text leaves the field at PINS without a message.
-std::int64_t encodeShift(PioContext& context, PioLine& line, std::int64_t word, const LookupText& names,
-                         const std::string& countMessage) {
-    word += lookUp(names, nextWord(line.words)).value_or(0) * 32;
-    const ValueReading count = takeValue(scopeOf(context), line.words, NumberRule::Integer);
-    if (count.state == ValueState::Fault) reject(context, line, "GEN", count.fault, count.detail);
-    else if (count.value >= 1 && count.value <= 32) word += count.value % 32;  // 32 is written as 0
-    else reject(context, line, "GEN", countMessage, count.word);  // also a missing count
+// IN and OUT: the source or destination, then the bit count.
+template <std::size_t count>
+std::int64_t encodeShift(PioContext& context, PioLine& line, std::int64_t word, const OperandName (&names)[count],
+                         const std::string& nameMessage, const std::string& countMessage) {
+    const std::string name = nextWord(line.words);
+    if (std::optional<int> code = lookUp(names, name)) word += *code * 32;
+    else reject(context, line, "GEN", nameMessage, name);
+    const ValueReading bits = takeValue(scopeOf(context), line.words);
+    if (bits.state == ValueState::Fault) reject(context, line, "GEN", bits.fault, bits.detail);
+    else if (bits.value >= 1 && bits.value <= 32) word += bits.value % 32;  // 32 is written as 0
+    else reject(context, line, "GEN", countMessage, bits.word);  // also a missing count
     return word;
 }
 
 std::int64_t encodeIn(PioContext& context, PioLine& line) {
-    return encodeShift(context, line, 0x4000, inSources, "in bit count out of range 1-32");
+    return encodeShift(context, line, 0x4000, inSources, "Invalid source", "in bit count out of range 1-32");
 }
 
 std::int64_t encodeOut(PioContext& context, PioLine& line) {
-    return encodeShift(context, line, 0x6000, outDestinations, "out bit count out of range 1-32");
+    return encodeShift(context, line, 0x6000, outDestinations, "Invalid destination", "out bit count out of range 1-32");
 }
 
 // PUSH and PULL: their keywords stand in any order and all take effect (the last of
@@ -245,16 +305,9 @@ std::int64_t encodeIrq(PioContext& context, PioLine& line) {
     if (mode == "wait") word += 0x20;
     else if (mode == "clear") word += 0x40;
     if (mode == "set" || mode == "nowait" || mode == "wait" || mode == "clear") nextWord(line.words);
-    if (std::optional<ValueReading> number = requiredOperand(context, line, NumberRule::Integer, "irq")) {
-        const std::string message = " Invalid interupt, valid interrupts values are (0-7). ";
-        // Numbers 8 to 31 are only reported and still fill the index field; anything wider
-        // would run into the mode bits or the opcode, so it fails the line.
-        if (number->value < 0 || number->value > 31) {
-            reject(context, line, "IRQ", message, std::to_string(number->value));
-        } else {
-            if (number->value > 7) reportPioError(context, "IRQ", message, std::to_string(number->value), 0);
-            word += number->value;
-        }
+    if (std::optional<ValueReading> number = irqNumber(context, line, "irq")) {
+        if (number->value >= 0 && number->value <= 7) word += number->value;
+        else reject(context, line, "IRQ", " Invalid interupt, valid interrupts values are (0-7). ", number->word);
     }
     skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
     return word;
@@ -268,7 +321,7 @@ std::int64_t encodeSet(PioContext& context, PioLine& line) {
     else if (destination == "pindirs") word += 0x80;
     else if (destination != "pins") reject(context, line, "SET", "Invalid destination", destination);
 
-    if (std::optional<ValueReading> data = requiredOperand(context, line, NumberRule::Operand, "set")) {
+    if (std::optional<ValueReading> data = requiredOperand(context, line, "set")) {
         if (data->value >= 0 && data->value <= 31) word += data->value;
         else reject(context, line, "GEN", "set value out of range 0-31", data->word);
     }
@@ -314,7 +367,7 @@ bool sideAhead(const WordCursor& cursor) {
 
 std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable, std::int64_t largestSide) {
     nextWord(line.words);  // "side"
-    std::optional<ValueReading> value = requiredOperand(context, line, NumberRule::Operand, "side");
+    std::optional<ValueReading> value = requiredOperand(context, line, "side");
     if (!value) return 0;
     if (value->value < 0)
         reject(context, line, "GEN", "side value out of range 0-" + std::to_string(largestSide), std::to_string(value->value));
@@ -325,18 +378,29 @@ std::int64_t sideValue(PioContext& context, PioLine& line, int count, int enable
     return 0;
 }
 
-// The reading of an unclosed «[3» stops at the end of its number, as «3]» does.
+// An unclosed «[3» holds the value of its one term, as «[3]» does.
 std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largestDelay) {
     const PioWord word = wordAt(line.words, wordOutsideGroups(line.words, line.words.next)).value();
     nextWord(line.words);
-    ValueReading delay{ValueState::Value, operandValue(word.text().substr(1)), std::string(word.text()), {}, {}};
-    if (word.kind == PioWordKind::Delay) delay = readValueWord(scopeOf(context), word, NumberRule::Operand);
+    const PioWord unclosed{word.start + 1, word.length - 1, PioWordKind::Plain};
+    const ValueReading delay = readValueWord(scopeOf(context), word.kind == PioWordKind::Delay ? word : unclosed);
     if (delay.state == ValueState::Fault) reject(context, line, "GEN", delay.fault, delay.detail);
     else if (delay.value >= 0 && delay.value <= largestDelay) return delay.value << sideDelayLowBit;
     else
         reject(context, line, "DELAY", "Delay value > allowed maximum of " + std::to_string(largestDelay),
                std::to_string(delay.value));
     return 0;
+}
+
+// Words after the operands are remarks, but a side value or delay after one of them, or
+// a second of either, would be lost unread.
+void rejectUnreadTail(PioContext& context, PioLine& line) {
+    const std::string stray(peekWord(line.words));
+    for (std::size_t at = line.words.next; const std::optional<PioWord> word = wordAt(line.words, at); ++at)
+        if (word->kind == PioWordKind::Delay || word->text() == "side") {
+            reject(context, line, "GEN", "word before a side-set or delay is not understood", stray);
+            return;
+        }
 }
 
 // The side value and the delay, in either order. A group among them is a remark,
@@ -359,6 +423,7 @@ std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t
             word += delayValue(context, line, largestDelay);
             delayTaken = true;
         } else {
+            rejectUnreadTail(context, line);
             return word;
         }
     }
@@ -366,7 +431,7 @@ std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t
 
 // .word inserts the raw value: no side-set or delay follows it.
 std::int64_t rawWord(PioContext& context, PioLine& line) {
-    std::optional<ValueReading> value = requiredOperand(context, line, NumberRule::Integer, ".word");
+    std::optional<ValueReading> value = requiredOperand(context, line, ".word");
     if (!value) return 0;
     if (value->value >= 0 && value->value <= 65535) return value->value;
     reject(context, line, "GEN", ".word value out of range 0-65535", value->word);
@@ -405,7 +470,7 @@ PioLineResult assembleInstruction(PioContext& context, PioLine& line, const std:
 PioLineKind decodeDirective(PioContext& context, PioLine& line) {
     PioAssembler& pio = context.assembler;
     pio.decodeMode = true;
-    const ValueReading reading = takeValue(scopeOf(context), line.words, NumberRule::Operand);
+    const ValueReading reading = takeValue(scopeOf(context), line.words);
     if (reading.state == ValueState::Fault) {
         rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
         return PioLineKind::Done;

@@ -1,6 +1,7 @@
 #include "pio/expressions.h"
 
 #include <climits>
+#include <cstdint>
 #include <optional>
 
 #include "core/text.h"
@@ -13,8 +14,6 @@ namespace {
 enum Level : int { Reverse = 0, Shift = 1, Additive = 2, Multiplicative = 3, Bitwise = 4 };
 
 constexpr int highestShiftCount = 31;
-// Deeper nesting than any program needs is malformed, so that no text exhausts the stack.
-constexpr int deepestNesting = 100;
 
 struct BinaryOperator {
     std::string_view symbol;
@@ -33,7 +32,8 @@ std::int32_t wrapped(std::uint32_t value) { return static_cast<std::int32_t>(val
 // reads as 0 and nothing but the form can fail.
 class ExpressionReader {
 public:
-    ExpressionReader(std::string_view text, const NameValue* nameValue) : text_(text), nameValue_(nameValue) {}
+    ExpressionReader(std::string_view text, const NameValue* nameValue, int& depth)
+        : text_(text), depth_(depth), nameValue_(nameValue) {}
 
     Evaluation read() {
         std::int32_t value = readLevel(Reverse);
@@ -58,7 +58,8 @@ private:
 
     std::int32_t readOperand() {
         skipSpaces();
-        if (++depth_ > deepestNesting) return fail("malformed expression");
+        if (depth_ >= deepestEvaluation) return fail("malformed expression");
+        ++depth_;
         std::int32_t value = readPrefixedOperand();
         --depth_;
         return value;
@@ -91,12 +92,11 @@ private:
         int base = 10;
         if (consumeEither("0x", "0X") || consume("$") || consumeEither("&h", "&H")) base = 16;
         else if (consumeEither("0b", "0B") || consume("%") || consumeEither("&b", "&B")) base = 2;
-        std::uint32_t value = 0;
-        std::size_t start = at_;
-        for (int digit; at_ < text_.size() && (digit = digitValue(text_[at_])) < base; ++at_)
-            value = value * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-        if (at_ == start || (at_ < text_.size() && isNameCharacter(text_[at_]))) fail("malformed expression");
-        return wrapped(value);
+        const DigitRun digits = readDigits(text_.substr(at_), base);
+        at_ += digits.length;
+        if (digits.length == 0 || (at_ < text_.size() && isNameCharacter(text_[at_]))) return fail("malformed expression");
+        if (digits.value > UINT32_MAX || digits.beyondInt64) return fail("malformed expression");
+        return wrapped(static_cast<std::uint32_t>(digits.value));
     }
 
     std::int32_t apply(std::string_view op, std::int32_t left, std::int32_t right) {
@@ -144,7 +144,7 @@ private:
 
     std::string_view text_;
     std::size_t at_ = 0;
-    int depth_ = 0;
+    int& depth_;
     const NameValue* nameValue_;
     std::optional<Evaluation> fault_;
 };
@@ -160,13 +160,16 @@ std::uint32_t reverseBits(std::uint32_t value) {
 bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 bool isNameCharacter(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 
-bool isExpressionText(std::string_view text) { return ExpressionReader(text, nullptr).read().ok; }
+bool isExpressionText(std::string_view text) {
+    int depth = 0;
+    return ExpressionReader(text, nullptr, depth).read().ok;
+}
 
 // The form is read first, so that a malformed text is reported as such and not by the
 // first name in it.
-Evaluation evaluateExpression(std::string_view text, const NameValue& nameValue) {
+Evaluation evaluateExpression(std::string_view text, const NameValue& nameValue, int& depth) {
     if (!isExpressionText(text)) return faultOf("malformed expression", std::string(text));
-    return ExpressionReader(text, &nameValue).read();
+    return ExpressionReader(text, &nameValue, depth).read();
 }
 
 }  // namespace corvane

@@ -29,11 +29,17 @@ inline Evaluation faultOf(std::string fault, std::string detail) {
 // What a name inside an expression stands for; the expression takes its low 32 bits.
 using NameValue = std::function<Evaluation(std::string_view name)>;
 
+// How deep an evaluation may nest, brackets and the defines that names stand for counted
+// together, so that no text and no chain of defines exhausts the stack; deeper is malformed.
+inline constexpr int deepestEvaluation = 256;
+
 // True when the text has the form of an expression, whatever its names stand for.
 bool isExpressionText(std::string_view text);
-// The value of the text; its faults: "malformed expression", "division by zero",
-// "shift count out of range 0-31" (with the text as the detail) and those of its names.
-Evaluation evaluateExpression(std::string_view text, const NameValue& nameValue);
+// The value of the text; its faults: "malformed expression" (also for a number wider
+// than 32 bits and for nesting past the depth left), "division by zero", "shift count out
+// of range 0-31" (with the text as the detail) and those of its names. `depth` counts the
+// levels in use, shared with the evaluation of the names.
+Evaluation evaluateExpression(std::string_view text, const NameValue& nameValue, int& depth);
 
 // Names are letters, digits and "_", not starting with a digit.
 // The 32 bits in reverse order, as "::" and MOV's bit-reverse operation give them.

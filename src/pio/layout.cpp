@@ -6,13 +6,15 @@
 namespace corvane {
 namespace {
 
+// The label ends at the first ":" of the line's first word, glued to its instruction or not
+// («lp: out pins, 1», «f2:mov x, y»).
 std::optional<LabelText> labelWithoutPublic(std::string_view text) {
     if (!text.empty() && text.find(':') == text.size() - 1) return LabelText{toLowerAscii(text), {}};
-    const std::size_t space = text.find(' ');
-    if (space == std::string_view::npos) return std::nullopt;
-    const std::string_view label = text.substr(0, space);
-    if (label.size() < 2 || label.find(':') != label.size() - 1) return std::nullopt;
-    const std::string_view rest = withoutOuterSpaces(text.substr(space));
+    const std::size_t colon = text.find(':');
+    if (colon == 0 || colon == std::string_view::npos || text.substr(0, colon).find(' ') != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view label = text.substr(0, colon + 1);
+    const std::string_view rest = withoutOuterSpaces(text.substr(colon + 1));
     WordCursor words = wordCursorOf(rest);
     const std::string first = firstWord(words);
     if (first != ".word" && !isInstructionWord(first)) return std::nullopt;
@@ -28,9 +30,8 @@ std::optional<LayoutKind> layoutKindOf(std::string_view first) {
     return std::nullopt;
 }
 
-ValueReading layoutValue(const PioAssembler& assembler, WordCursor& words, LayoutKind kind) {
-    const NumberRule rule = kind == LayoutKind::Origin ? NumberRule::Operand : NumberRule::Integer;
-    return takeValue({assembler, true}, words, rule);
+ValueReading layoutValue(const PioAssembler& assembler, WordCursor& words) {
+    return takeValue({assembler, true}, words);
 }
 
 std::int64_t highestLayoutValue(LayoutKind kind) {

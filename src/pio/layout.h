@@ -21,12 +21,12 @@ std::optional<LayoutKind> layoutKindOf(std::string_view first);
 
 struct LayoutDirective {
     LayoutKind kind;
-    std::int64_t value;  // .pio and .sm in the plain integer rule, .origin in the operand rule
+    std::int64_t value;
 };
 
 // The directive's value, from the words after its name; a missing value is 0. Only the
 // defines above the line count, as pass 1 knows no others when it follows the line.
-ValueReading layoutValue(const PioAssembler& assembler, WordCursor& words, LayoutKind kind);
+ValueReading layoutValue(const PioAssembler& assembler, WordCursor& words);
 
 // The largest value the hardware has: block 1, machine 3, address 31; the smallest is 0.
 std::int64_t highestLayoutValue(LayoutKind kind);

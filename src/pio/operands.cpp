@@ -210,12 +210,51 @@ std::string normalizePioLine(std::string_view line) {
     return toLowerAscii(collapseSpaces(normal));
 }
 
-std::string pioTextOf(std::string_view line) {
-    std::string text = tabsAsSpaces(line);
-    std::size_t cut = std::min({text.find('\''), text.find(';'), text.find("//")});
-    if (cut != std::string::npos) text.erase(cut);
+namespace {
+
+// «jmp!osre» and «jmp~x»: the SDK's assembler reads the condition glued to the mnemonic.
+void partGluedJmp(std::string& text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string::npos || text.size() < start + 4) return;
+    if (toLowerAscii(std::string_view(text).substr(start, 3)) == "jmp" && (text[start + 3] == '!' || text[start + 3] == '~'))
+        text.insert(start + 3, 1, ' ');
+}
+
+}  // namespace
+
+std::string pioTextOf(std::string_view line, bool& inComment) {
+    const std::string tabbed = tabsAsSpaces(line);
+    const std::string_view rest = tabbed;
+    std::string text;
+    text.reserve(rest.size());
+    for (std::size_t at = 0; at < rest.size();) {
+        if (inComment) {
+            const std::size_t close = rest.find("*/", at);
+            if (close == std::string_view::npos) break;
+            inComment = false;
+            text.push_back(' ');
+            at = close + 2;
+            continue;
+        }
+        const std::size_t cut = std::min({rest.find('\'', at), rest.find(';', at), rest.find("//", at)});
+        const std::size_t open = rest.find("/*", at);
+        if (open != std::string_view::npos && open < cut) {
+            text.append(rest.substr(at, open - at));
+            inComment = true;
+            at = open + 2;
+            continue;
+        }
+        text.append(rest.substr(at, cut == std::string_view::npos ? std::string_view::npos : cut - at));
+        break;
+    }
     text.erase(text.find_last_not_of(' ') + 1);
+    partGluedJmp(text);
     return text;
+}
+
+std::string pioTextOf(std::string_view line) {
+    bool inComment = false;
+    return pioTextOf(line, inComment);
 }
 
 std::vector<PioWord> pioWordsOf(std::string_view text) {
@@ -316,6 +355,66 @@ std::int32_t operandValue(std::string_view text) {
     return low32(integerValue(upper));
 }
 
+namespace {
+
+bool startsWithLetters(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (lowerAscii(text[i]) != prefix[i]) return false;
+    return true;
+}
+
+std::uint64_t clampedMagnitude(const DigitRun& run) {
+    return run.beyondInt64 ? static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) : run.value;
+}
+
+// The rest of a decimal number after its whole digits: a fraction, an exponent, both or
+// neither, and nothing else. With an exponent the whole text is read as a decimal
+// floating-point number and rounded.
+std::optional<std::uint64_t> decimalWithTail(std::string_view text, const DigitRun& whole) {
+    std::size_t at = whole.length;
+    if (at < text.size() && text[at] == '.') at += 1 + readDigits(text.substr(at + 1), 10).length;
+    if (at == text.size()) return clampedMagnitude(whole);
+    if (text[at] != 'e' && text[at] != 'E') return std::nullopt;
+    std::size_t digits = at + 1;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+    const std::size_t exponentLength = readDigits(text.substr(digits), 10).length;
+    if (exponentLength == 0 || digits + exponentLength != text.size()) return std::nullopt;
+    const double rounded = std::nearbyint(leadingDecimalNumber(text));  // halfway goes to even
+    constexpr double beyondInt64 = 9.2e18;
+    if (!(rounded < beyondInt64)) return static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return static_cast<std::uint64_t>(rounded);
+}
+
+std::optional<std::uint64_t> unsignedNumberValue(std::string_view word) {
+    struct Form {
+        std::string_view prefix;
+        int base;
+    };
+    static constexpr Form forms[] = {{"0x", 16}, {"&h", 16}, {"$", 16}, {"0b", 2}, {"&b", 2}, {"%", 2}, {"gp", 10}};
+    for (const Form& form : forms) {
+        if (!startsWithLetters(word, form.prefix)) continue;
+        const std::string_view digits = word.substr(form.prefix.size());
+        const DigitRun run = readDigits(digits, form.base);
+        if (run.length == 0 || run.length != digits.size()) return std::nullopt;
+        return clampedMagnitude(run);
+    }
+    const DigitRun whole = readDigits(word, 10);
+    if (whole.length == 0) return std::nullopt;
+    return decimalWithTail(word, whole);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> numberValue(std::string_view word) {
+    const bool negative = word.starts_with('-');
+    if (negative || word.starts_with('+')) word.remove_prefix(1);
+    const std::optional<std::uint64_t> magnitude = unsignedNumberValue(word);
+    if (!magnitude) return std::nullopt;
+    const auto value = static_cast<std::int64_t>(*magnitude);  // at most INT64_MAX
+    return negative ? -value : value;
+}
+
 bool isSdkNumber(std::string_view text) {
     std::optional<SdkNumber> number = sdkNumberOf(text);
     return number && text.front() != ' ' && text.front() != '\t' &&
@@ -352,6 +451,7 @@ std::string pioProgramNameOf(std::string_view line) {
     std::string_view name = line.substr(start, end - start);
     name = name.substr(0, name.find('\''));
     name = name.substr(0, name.find(';'));
+    name = name.substr(0, name.find("/*"));
     return tabsAsSpaces(name.substr(0, name.find("//")));
 }
 

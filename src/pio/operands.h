@@ -17,7 +17,11 @@ namespace corvane {
 std::string normalizePioLine(std::string_view line);
 
 // The text of a PIO line that is assembled: tabs as spaces, cut before its comment (the
-// first "'", ";" or "//"), without trailing spaces.
+// first "'", ";" or "//"), every "/* ... */" comment a space, without trailing spaces. A
+// "/*" that the line does not close leaves inComment set, and the next line's text then
+// begins after the first "*/". "jmp" glued to its condition («jmp!osre») is parted.
+std::string pioTextOf(std::string_view line, bool& inComment);
+// The same for a line with no "/* ... */" comment open before it.
 std::string pioTextOf(std::string_view line);
 
 // A bracketed group is a value where the line expects one and a remark anywhere else; a
@@ -82,6 +86,13 @@ std::int32_t operandValue(std::string_view text);
 // The plain integer rule: optional sign, then decimal, "$" hexadecimal or "%" binary.
 // Both rules also read the SDK's "0x" hexadecimal and "0b" binary forms.
 std::int64_t integerValue(std::string_view text);
+// A whole word as a number in any form a value takes: an optional sign, then decimal
+// digits (a fraction after "." is dropped; with an exponent the value is rounded, half to
+// even), "0x", "$" or "&h" and hexadecimal digits, "0b", "%" or "&b" and binary digits, or
+// "gp" and a pin's decimal digits; letter case is ignored. Nothing for any other word: a
+// misspelt number («0b12», «0x1g», «.5», «&h», «-») is not read up to its first bad digit.
+// A value beyond 64 bits reads as the largest 64-bit value, which no place takes.
+std::optional<std::int64_t> numberValue(std::string_view word);
 // True when the whole text is a "0x" or "0b" number, with an optional sign.
 bool isSdkNumber(std::string_view text);
 // True when the text is exactly the decimal form of its plain integer value.

@@ -14,7 +14,7 @@ namespace {
 // Defines are recorded in the first reading, so that a name can be used above its line.
 void recordDefineLine(PioContext& context, const std::string& normal, const WordCursor& words) {
     const DefineText define = defineTextOf(words);
-    if (!define.name.empty()) recordDefine(context.assembler, define, context.lineNumber);
+    if (isDefineName(define.name)) recordDefine(context.assembler, define, context.lineNumber);
     writeDebugLine(context.debugLog, normal);
     writeDebugLine(context.debugLog, define.name + " " + define.expression);
 }
@@ -22,7 +22,7 @@ void recordDefineLine(PioContext& context, const std::string& normal, const Word
 // Values outside the hardware, or that cannot be read, are ignored, as the line
 // assembler rejects them.
 void followLayout(PioContext& context, LayoutKind kind, WordCursor& words) {
-    const ValueReading value = layoutValue(context.assembler, words, kind);
+    const ValueReading value = layoutValue(context.assembler, words);
     const LayoutDirective layout{kind, value.value};
     if (value.state == ValueState::Fault || !layoutValueInRange(layout)) return;
     followLayoutDirective(context.assembler, layout);
@@ -46,7 +46,7 @@ void placeLine(PioAssembler& assembler, const std::string& text, const std::stri
 
 void pass1Line(PioContext& context, const std::string& line) {
     PioAssembler& assembler = context.assembler;
-    const std::string text = pioTextOf(line);
+    const std::string text = pioLineText(context.assembler, line, context.lineNumber);
     WordCursor words = wordCursorOf(text);
     const std::string first = firstWord(words);
     const std::optional<LayoutKind> layout = layoutKindOf(first);

@@ -12,10 +12,12 @@ void startPioReading(PioAssembler& assembler) {
         for (PioMachine& machine : block) machine.origin = 0;
     for (std::int64_t& address : assembler.nextAddress) address = 0;
     assembler.inForeignCode = false;
+    assembler.inComment = false;
     assembler.decodeMode = false;
     assembler.blockSerial = -1;
     for (auto& [key, rows] : assembler.defines)
         for (PioDefine& define : rows) define.reached = false;
+    ++assembler.defineEpoch;
 }
 
 namespace {
@@ -44,6 +46,7 @@ void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line
     assembler.inBlock = true;
     assembler.blockStartLine = line;
     assembler.inForeignCode = false;
+    assembler.inComment = false;
     assembler.decodeMode = false;  // in both readings, which count the same lines after .decode
     ++assembler.blockSerial;
     assembler.programSerial = 0;
@@ -54,7 +57,15 @@ void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line
 void closePioBlock(PioAssembler& assembler) {
     assembler.inBlock = false;
     assembler.inForeignCode = false;
+    assembler.inComment = false;
     assembler.decodeHeaderWritten = false;
+}
+
+std::string pioLineText(PioAssembler& assembler, std::string_view line, std::int64_t lineNumber) {
+    const bool open = assembler.inComment;
+    std::string text = pioTextOf(line, assembler.inComment);
+    if (!open && assembler.inComment) assembler.commentStartLine = lineNumber;
+    return text;
 }
 
 // The old name is let go before the new one is read: a name may be as long as its line.

@@ -26,15 +26,29 @@ struct PioLabel {
     std::string name;  // lower case, with its trailing ":"
     std::int32_t address = 0;
     std::int64_t line = 0;  // of the source, where the first reading met it
+    int program = 0;        // the block's nth .program it stands in, 0 before the first
     bool operator==(const PioLabel&) const = default;
 };
 
 // The labels pass 1 recorded on one machine, in the order met, and the first of them of
-// each name and at each address, which jumps and the listing look up.
+// each name and at each address, which jumps and the listing look up. A machine's labels
+// are its own in this dialect; with pioasm's rule they are their program's.
 struct PioLabels {
     std::vector<PioLabel> inOrder;
-    std::unordered_map<std::string, std::int32_t> firstAddressOf;  // by name
-    std::unordered_map<std::int64_t, std::string> firstNameAt;     // by address
+    std::unordered_map<std::string, std::int32_t> firstAddressOf;           // by name
+    std::unordered_map<std::string, std::int32_t> firstAddressInProgram;    // by programLabelKey
+    std::unordered_map<std::int64_t, std::string> firstNameAt;              // by address
+};
+
+// A label's name as its program owns it.
+inline std::string programLabelKey(int program, const std::string& name) {
+    return std::to_string(program) + " " + name;
+}
+
+// Where the second reading met a label first.
+struct PioLabelReached {
+    std::int32_t address = 0;
+    int program = 0;
 };
 
 // A machine's PIO INIT MACHINE command as its last block gave it, which the simulation
@@ -63,9 +77,21 @@ struct PioMachine {
     std::int64_t wrapTarget = 0;
     bool noStart = false;
     PioLabels labels;  // recorded by pass 1
-    std::unordered_map<std::string, std::int32_t> labelsReached;  // where the second reading met each name first
+    std::unordered_map<std::string, PioLabelReached> labelsReached;  // by name, or programLabelKey with pioasm's rule
     std::optional<PioLoadedProgram> loaded;
     std::vector<std::uint32_t> simTxWords;  // by .sim_tx lines, in order
+};
+
+// Where a define was last read and what it gave: a define is read where it is used, so
+// its value may differ from one place to another, but within one place it is read once,
+// however often a chain of defines names it.
+struct PioDefineValue {
+    std::uint64_t epoch = 0;  // the assembler's defineEpoch at the time
+    int program = 0, pio = 0, sm = 0;
+    bool definedAboveOnly = false;
+    bool ok = false;
+    std::int64_t value = 0;
+    std::string fault, detail;
 };
 
 // A .define: its name and expression in lower case, read where the name is used. A
@@ -77,6 +103,7 @@ struct PioDefine {
     int program = 0;       // 0 for the whole block, else the block's nth .program
     bool reached = false;  // its line has been read in this reading
     std::int64_t line = 0;  // of the source, where it was recorded
+    mutable std::optional<PioDefineValue> lastValue;
 };
 
 // The defines of one PIO block of the source, by the block's place in the source and name.
@@ -86,6 +113,8 @@ struct PioAssembler {
     bool inBlock = false;
     std::int64_t blockStartLine = 0;  // the source line of the open block's #PIOSTART
     bool inForeignCode = false;  // inside a "% lang {" ... "%}" block of code for another language
+    bool inComment = false;      // inside a "/* ... */" comment that an earlier line opened
+    std::int64_t commentStartLine = 0;  // the source line that opened it
     int pio = 0;  // always 0-1: other values are rejected
     int sm = 0;   // always 0-3
     std::string pioProgramName;
@@ -103,6 +132,9 @@ struct PioAssembler {
     int blockSerial = -1;
     int programSerial = 0;
     std::map<PioDefineKey, std::vector<PioDefine>> defines;
+    // Moves on whenever what a define's value may depend on changes (the defines seen,
+    // the labels, a new reading), which makes every kept define value stale.
+    std::uint64_t defineEpoch = 0;
 
     // The program being assembled: whether it gave .wrap and .wrap_target, and the
     // addresses of its first and last words.
@@ -142,6 +174,9 @@ void startPioReading(PioAssembler& assembler);
 void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line);
 // #PIOEND in either reading.
 void closePioBlock(PioAssembler& assembler);
+// The text of a PIO line of source line `line`, without its comments, following a
+// "/* ... */" comment over lines; both readings read every line through it.
+std::string pioLineText(PioAssembler& assembler, std::string_view line, std::int64_t lineNumber);
 // A .program line: the name, the defines and the wrap of a new program.
 void startPioProgram(PioAssembler& assembler, std::string_view line);
 

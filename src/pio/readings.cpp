@@ -17,13 +17,19 @@ std::int32_t nextAddressOf(const PioAssembler& assembler) {
     return static_cast<std::int32_t>(assembler.nextAddress[assembler.pio]);
 }
 
+// The key of labelsReached: the name, or with pioasm's rule the name in its program.
+std::string reachedKey(const PioContext& context, int program, const std::string& name) {
+    return context.options.pioasm ? programLabelKey(program, name) : name;
+}
+
 // In the order of the machines, and of the labels as pass 1 met them.
 void reportLabelsNotReached(PioContext& context) {
     for (const auto& block : context.assembler.machines)
         for (const PioMachine& machine : block) {
             std::unordered_set<std::string> reported;
             for (const PioLabel& label : machine.labels.inOrder)
-                if (!machine.labelsReached.contains(label.name) && reported.insert(label.name).second) {
+                if (const std::string key = reachedKey(context, label.program, label.name);
+                    !machine.labelsReached.contains(key) && reported.insert(key).second) {
                     PioContext atLabel = onLine(context, label.line);
                     reportPioError(atLabel, "GEN",
                                    "label moved between the readings: at " + addressText(label.address) +
@@ -50,30 +56,40 @@ void addLabel(PioMachine& machine, const PioLabel& label) {
     machine.labels.inOrder.push_back(label);
     // try_emplace makes no node for a key already there: most addresses have had a label.
     machine.labels.firstAddressOf.try_emplace(label.name, label.address);
+    machine.labels.firstAddressInProgram.try_emplace(programLabelKey(label.program, label.name), label.address);
     machine.labels.firstNameAt.try_emplace(label.address, label.name);
 }
 
 void recordLabel(PioAssembler& assembler, const std::string& name, std::int64_t line) {
-    addLabel(currentMachine(assembler), {name, nextAddressOf(assembler), line});
+    addLabel(currentMachine(assembler), {name, nextAddressOf(assembler), line, assembler.programSerial});
+    ++assembler.defineEpoch;  // a define's value may name the label
 }
 
-std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name) {
-    const auto& firstAddressOf = currentMachine(assembler).labels.firstAddressOf;
-    const auto label = firstAddressOf.find(name);
-    if (label == firstAddressOf.end()) return std::nullopt;
+std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name, bool perProgram) {
+    const PioLabels& labels = currentMachine(assembler).labels;
+    const auto& addresses = perProgram ? labels.firstAddressInProgram : labels.firstAddressOf;
+    const auto label = addresses.find(perProgram ? programLabelKey(assembler.programSerial, name) : name);
+    if (label == addresses.end()) return std::nullopt;
     return label->second;
 }
 
 bool placeLabel(PioContext& context, std::string_view sourceLine, const std::string& name) {
     PioAssembler& assembler = context.assembler;
     const std::int32_t address = nextAddressOf(assembler);
-    auto [reached, first] = currentMachine(assembler).labelsReached.emplace(name, address);
+    const PioLabelReached here{address, assembler.programSerial};
+    auto [reached, first] =
+        currentMachine(assembler).labelsReached.emplace(reachedKey(context, here.program, name), here);
     if (!first) {
-        rejectPioLine(context, sourceLine, "GEN", "label defined twice, first at " + addressText(reached->second),
+        // Pasted SDK files reuse a label name in each of their programs.
+        const std::string hint = reached->second.program != here.program
+                                     ? "; #PASMCFG pioasm scopes labels per program"
+                                     : "";
+        rejectPioLine(context, sourceLine, "GEN",
+                      "label defined twice, first at " + addressText(reached->second.address) + hint,
                       withoutColon(name));
         return false;
     }
-    const std::optional<std::int32_t> recorded = labelAddress(assembler, name);
+    const std::optional<std::int32_t> recorded = labelAddress(assembler, name, context.options.pioasm);
     if (recorded == address) return true;
     const std::string before = recorded ? "at " + addressText(*recorded) : "not there";
     rejectPioLine(context, sourceLine, "GEN",
@@ -92,6 +108,7 @@ void forgetPass1Layout(PioAssembler& assembler) {
     for (auto& block : assembler.machines)
         for (PioMachine& machine : block) machine.labels = {};
     assembler.defines.clear();
+    ++assembler.defineEpoch;
 }
 
 }  // namespace corvane

@@ -18,10 +18,11 @@ namespace corvane {
 // address stay the ones found.
 void addLabel(PioMachine& machine, const PioLabel& label);
 // Pass 1: the label (lower case, with its ":") at the current block's next address,
-// for the current machine; `line` is the source line it stands on.
+// for the current machine and program; `line` is the source line it stands on.
 void recordLabel(PioAssembler& assembler, const std::string& name, std::int64_t line);
-// The address pass 1 recorded first for the label on the current machine.
-std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name);
+// The address pass 1 recorded first for the label on the current machine, or with
+// perProgram in the current program.
+std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name, bool perProgram);
 
 // The second reading meets a label line: false, after an error on the line, when the
 // label was met before on this machine or stands elsewhere than pass 1 put it.

@@ -6,12 +6,12 @@
 
 #include "core/text.h"
 #include "pio/expressions.h"
+#include "pio/readings.h"
 
 namespace corvane {
 namespace {
 
-// Deeper chains of defines than any program needs are reported, so that none exhausts
-// the stack.
+// Longer chains of defines than any program needs are reported.
 constexpr std::size_t deepestDefineChain = 64;
 
 std::vector<PioDefine>* definesNamed(PioAssembler& assembler, const std::string& name) {
@@ -21,6 +21,8 @@ std::vector<PioDefine>* definesNamed(PioAssembler& assembler, const std::string&
 
 // A define of the whole block is seen by every program of it.
 bool visibleIn(const PioDefine& define, int program) { return define.program == 0 || define.program == program; }
+
+constexpr std::string_view binaryOperatorCharacters = "+-*/<>&|^";
 
 // Operator characters that make a word an expression; a leading "-" or "&" is a sign or
 // an "&H" number.
@@ -33,60 +35,88 @@ bool hasOperator(std::string_view word) {
     return false;
 }
 
-// "0x" or "0b" with no digit after it.
-bool isBareSdkPrefix(std::string_view word) {
-    if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
-    if (word.size() < 2 || word[0] != '0' || (word[1] != 'x' && word[1] != 'b')) return false;
-    return word.size() == 2 || digitValue(word[2]) >= (word[1] == 'x' ? 16 : 2);
-}
-
 // "gp" and decimal digits: a pin number.
 bool isPinName(std::string_view name) {
     return name.size() > 2 && name.starts_with("gp") &&
            std::all_of(name.begin() + 2, name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Evaluates values against the scope, following defines through each other.
+bool isName(std::string_view text) {
+    return !text.empty() && isNameStart(text[0]) && std::all_of(text.begin(), text.end(), isNameCharacter);
+}
+
+// The signs and "::" at the start of a term: their length.
+std::size_t prefixLength(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (text.substr(at).starts_with("::")) at += 2;
+        else if (text[at] == '-' || text[at] == '+') ++at;
+        else break;
+    }
+    return at;
+}
+
+// The term's prefixes, applied from the innermost out: "-" negates, "::" reverses the
+// 32 bits as the expression operator does.
+std::int64_t applyPrefixes(std::string_view prefixes, std::int64_t value) {
+    for (std::size_t at = prefixes.size(); at > 0;) {
+        if (prefixes[at - 1] == ':') {
+            value = static_cast<std::int32_t>(reverseBits(static_cast<std::uint32_t>(value)));
+            at -= 2;
+        } else {
+            if (prefixes[at - 1] == '-') value = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value));
+            --at;
+        }
+    }
+    return value;
+}
+
+// Evaluates values against the scope, following defines through each other. Brackets and
+// defines share one depth, so that no chain of defines in brackets exhausts the stack.
 class ValueEvaluator {
 public:
-    ValueEvaluator(const ValueScope& scope, NumberRule rule) : scope_(scope), rule_(rule) {}
+    explicit ValueEvaluator(const ValueScope& scope) : scope_(scope) {}
 
-    Evaluation bareWord(std::string_view word) {
-        if (word.empty()) return faultOf("value missing", "");
-        if (const PioDefine* define = findDefine(scope_, word)) return defined(*define);
-        if (word.size() > 1 && (word[0] == '-' || word[0] == '+') && isNameStart(word[1])) {
-            Evaluation value = bareWord(word.substr(1));
-            if (value.ok && word[0] == '-') value.value = static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value.value));
-            return value;
-        }
-        if (isNameStart(word[0])) {
-            // "gp" then a number: a pin, as the operand rule reads it.
-            if (rule_ == NumberRule::Operand && word.size() > 2 && word.starts_with("gp") && !isNameStart(word[2]))
-                return valueOf(operandValue(word));
-            return undefined(word);
-        }
-        if (isBareSdkPrefix(word)) return faultOf("malformed number", std::string(word));
-        return valueOf(rule_ == NumberRule::Operand ? operandValue(word) : integerValue(word));
+    // A number, a name, or a sign or "::" before a term or a group.
+    Evaluation term(std::string_view text) {
+        const std::size_t prefix = prefixLength(text);
+        const std::string_view rest = text.substr(prefix);
+        Evaluation value = termWithoutPrefix(text, rest);
+        if (value.ok) value.value = applyPrefixes(text.substr(0, prefix), value.value);
+        return value;
     }
 
     Evaluation expression(std::string_view text) {
-        return evaluateExpression(text, [this](std::string_view name) { return this->name(name); });
+        return evaluateExpression(text, [this](std::string_view name) { return this->name(name); }, depth_);
     }
 
-    // A delay's contents: one word as the operand rule reads it, unless operators make it
-    // an expression.
+    // A delay's contents: an expression, or one term in a form only a term takes («1.5»).
     Evaluation delayContents(std::string_view text) {
         text = withoutOuterSpaces(text);
         if (text.empty()) return faultOf("value missing", "[]");
-        const bool oneWord = text.find(' ') == std::string_view::npos;
-        if (oneWord && !(hasOperator(text) && isExpressionText(text))) return bareWord(text);
-        return expression(text);
+        if (text.find(' ') != std::string_view::npos || isExpressionText(text)) return expression(text);
+        return term(text);
     }
 
 private:
+    Evaluation termWithoutPrefix(std::string_view text, std::string_view rest) {
+        if (rest.empty()) return faultOf("malformed number", std::string(text));
+        if (rest[0] == '(') return expression(rest);
+        if (isName(rest)) return name(rest);
+        if (std::optional<std::int64_t> number = numberValue(rest)) return valueOf(*number);
+        if (rest.find_first_of(binaryOperatorCharacters) != std::string_view::npos)
+            return faultOf("an expression needs brackets", std::string(text));
+        if (isNameStart(rest[0])) return undefined(rest);
+        return faultOf("malformed number", std::string(text));
+    }
+
     Evaluation name(std::string_view name) {
         if (const PioDefine* define = findDefine(scope_, name)) return defined(*define);
-        if (isPinName(name)) return valueOf(operandValue(name));
+        if (isPinName(name)) return valueOf(*numberValue(name));
+        if (!scope_.definedAboveOnly)
+            if (std::optional<std::int32_t> label =
+                    labelAddress(scope_.assembler, std::string(name) + ":", scope_.labelsPerProgram))
+                return valueOf(*label);
         return undefined(name);
     }
 
@@ -97,14 +127,19 @@ private:
         return faultOf(below ? "name used above its .define" : "undefined name", std::string(name));
     }
 
-    // A define is read where it is used, in the rule of the place that uses it.
+    // A define is read once where it is used, and then taken from where it was kept.
     Evaluation defined(const PioDefine& define) {
         if (std::find(open_.begin(), open_.end(), define.name) != open_.end())
             return faultOf("name defined in terms of itself", define.name);
-        if (open_.size() >= deepestDefineChain) return faultOf("defines nested too deeply", define.name);
+        if (std::optional<Evaluation> kept = keptValue(define)) return *kept;
+        if (open_.size() >= deepestDefineChain || depth_ >= deepestEvaluation)
+            return faultOf("defines nested too deeply", define.name);
         open_.push_back(define.name);
+        ++depth_;
         Evaluation value = definedValue(define);
+        --depth_;
         open_.pop_back();
+        keep(define, value);
         return value;
     }
 
@@ -112,45 +147,125 @@ private:
         const std::string& text = define.expression;
         if (text.empty()) return faultOf("define without a value", define.name);
         if (isExpressionText(text)) return expression(text);
-        if (text.find(' ') == std::string::npos) return bareWord(text);  // 125e6, 1.5 and the like
+        if (text.find(' ') == std::string::npos) return term(text);  // 125e6, 1.5 and the like
         return faultOf("malformed expression", text);
     }
 
+    PioDefineValue placeOf() const {
+        const PioAssembler& assembler = scope_.assembler;
+        PioDefineValue place;
+        place.epoch = assembler.defineEpoch;
+        place.program = assembler.programSerial;
+        place.pio = assembler.pio;
+        place.sm = assembler.sm;
+        place.definedAboveOnly = scope_.definedAboveOnly;
+        return place;
+    }
+
+    std::optional<Evaluation> keptValue(const PioDefine& define) const {
+        const std::optional<PioDefineValue>& kept = define.lastValue;
+        const PioDefineValue place = placeOf();
+        if (!kept || kept->epoch != place.epoch || kept->program != place.program || kept->pio != place.pio ||
+            kept->sm != place.sm || kept->definedAboveOnly != place.definedAboveOnly)
+            return std::nullopt;
+        return Evaluation{kept->ok, kept->value, kept->fault, kept->detail};
+    }
+
+    void keep(const PioDefine& define, const Evaluation& value) const {
+        PioDefineValue kept = placeOf();
+        kept.ok = value.ok;
+        kept.value = value.value;
+        kept.fault = value.fault;
+        kept.detail = value.detail;
+        define.lastValue = std::move(kept);
+    }
+
     const ValueScope& scope_;
-    NumberRule rule_;
     std::vector<std::string> open_;  // the defines being read, innermost last
+    int depth_ = 0;                  // brackets and defines open
 };
 
-ValueReading readingOf(const PioWord& word, const Evaluation& value) {
-    if (!value.ok) return {ValueState::Fault, 0, std::string(word.text()), value.fault, value.detail};
-    return {ValueState::Value, value.value, std::string(word.text()), {}, {}};
+ValueReading readingOf(std::string_view word, const Evaluation& value) {
+    if (!value.ok) return {ValueState::Fault, 0, std::string(word), value.fault, value.detail};
+    return {ValueState::Value, value.value, std::string(word), {}, {}};
+}
+
+bool isPrefixOnly(std::string_view text) { return !text.empty() && prefixLength(text) == text.size(); }
+
+bool endsTheOperands(const PioWord& word) { return word.kind == PioWordKind::Delay || word.text() == "side"; }
+
+// A number, a defined name or a value in brackets, as an operator's right-hand side.
+bool isOperand(const ValueScope& scope, const WordCursor& cursor, std::size_t at, std::string_view text) {
+    if (numberValue(text) || findDefine(scope, text)) return true;
+    const std::optional<PioWord> word = wordAt(cursor, at);
+    return text.empty() && word && word->kind == PioWordKind::Group && !isRemarkAt(scope, cursor, at);
 }
 
 }  // namespace
 
-ValueReading readValueWord(const ValueScope& scope, const PioWord& word, NumberRule rule) {
-    ValueEvaluator evaluator(scope, rule);
-    switch (word.kind) {
-        case PioWordKind::Group: return readingOf(word, evaluator.expression(word.text()));
-        case PioWordKind::Delay:
-            return readingOf(word, evaluator.delayContents(word.text().substr(1, word.text().size() - 2)));
-        case PioWordKind::Plain: break;
-    }
-    return readingOf(word, evaluator.bareWord(word.text()));
+std::string expressionTail(const ValueScope& scope, const WordCursor& cursor) {
+    const std::optional<PioWord> word = wordAt(cursor, cursor.next);
+    if (!word || word->kind != PioWordKind::Plain) return {};
+    const std::string_view text = word->text();
+    if (text.empty() || binaryOperatorCharacters.find(text[0]) == std::string_view::npos) return {};
+    if (numberValue(text) && text[0] == '&') return {};  // an «&h» number, a remark after the value
+    const std::size_t operatorLength = text.find_first_not_of(binaryOperatorCharacters);
+    if (operatorLength != std::string_view::npos)
+        return isOperand(scope, cursor, cursor.next, text.substr(operatorLength)) ? std::string(text) : "";
+    const std::optional<PioWord> right = wordAt(cursor, cursor.next + 1);
+    if (!right || !isOperand(scope, cursor, cursor.next + 1, right->kind == PioWordKind::Plain ? right->text() : ""))
+        return {};
+    return std::string(text) + " " + std::string(right->text());
 }
 
-ValueReading takeValue(const ValueScope& scope, WordCursor& cursor, NumberRule rule) {
+ValueReading readValueWord(const ValueScope& scope, const PioWord& word) {
+    ValueEvaluator evaluator(scope);
+    switch (word.kind) {
+        case PioWordKind::Group: return readingOf(word.text(), evaluator.expression(word.text()));
+        case PioWordKind::Delay:
+            return readingOf(word.text(), evaluator.delayContents(word.text().substr(1, word.text().size() - 2)));
+        case PioWordKind::Plain: break;
+    }
+    return readingOf(word.text(), evaluator.term(word.text()));
+}
+
+ValueReading takeListValue(const ValueScope& scope, WordCursor& cursor) {
     while (const std::optional<PioWord> next = wordAt(cursor, cursor.next)) {
         const PioWord& word = *next;
-        if (word.kind == PioWordKind::Delay || word.text() == "side") break;
+        if (endsTheOperands(word)) break;
+        if (isRemarkAt(scope, cursor, cursor.next)) {
+            ++cursor.next;
+            continue;
+        }
         ++cursor.next;
-        if (!isRemark(word)) return readValueWord(scope, word, rule);
+        const std::optional<PioWord> operand = wordAt(cursor, cursor.next);
+        if (word.kind == PioWordKind::Plain && isPrefixOnly(word.text()) && operand && !endsTheOperands(*operand)) {
+            ++cursor.next;
+            const std::string text = std::string(word.text()) + std::string(operand->text());
+            return readingOf(text, ValueEvaluator(scope).term(text));
+        }
+        return readValueWord(scope, word);
     }
     return {};
 }
 
-bool isRemark(const PioWord& word) {
-    return word.kind == PioWordKind::Group && !isExpressionText(word.text()) && !hasOperator(word.text());
+ValueReading takeValue(const ValueScope& scope, WordCursor& cursor) {
+    ValueReading reading = takeListValue(scope, cursor);
+    if (reading.state != ValueState::Value) return reading;
+    const std::string tail = expressionTail(scope, cursor);
+    if (tail.empty()) return reading;
+    return {ValueState::Fault, 0, reading.word, "an expression needs brackets", reading.word + " " + tail};
+}
+
+bool isRemarkAt(const ValueScope& scope, const WordCursor& cursor, std::size_t at) {
+    const std::optional<PioWord> word = wordAt(cursor, at);
+    if (!word || word->kind != PioWordKind::Group) return false;
+    const std::string_view text = word->text();
+    if (!isExpressionText(text) && !hasOperator(text)) return true;
+    const std::string_view inner = withoutOuterSpaces(text.substr(1, text.size() - 2));
+    if (!isName(inner) || findDefine(scope, inner)) return false;
+    const std::optional<PioWord> after = wordAt(cursor, at + 1);
+    return after && !endsTheOperands(*after);
 }
 
 const PioDefine* findDefine(const ValueScope& scope, std::string_view name) {
@@ -172,22 +287,38 @@ DefineText defineTextOf(const WordCursor& words) {
     return define;
 }
 
+bool isDefineName(std::string_view name) {
+    static constexpr std::string_view keywords[] = {
+        "nop",    "jmp",    "wait",   "in",     "out",     "push",   "pull",    "mov",   "irq",    "set",
+        "side",   "opt",    "rel",    "public", "x",       "y",      "pins",    "pin",   "pindirs", "null",
+        "isr",    "osr",    "status", "pc",     "exec",    "gpio",   "block",   "noblock", "iffull", "ifempty",
+        "nowait", "clear",  "osre",   "next",   "prev",    "jmppin", "rxfifo",  "txfifo", "txput", "txget",
+        "putget",
+    };
+    return isName(name) && std::find(std::begin(keywords), std::end(keywords), name) == std::end(keywords);
+}
+
 bool recordDefine(PioAssembler& assembler, const DefineText& text, std::int64_t line) {
     std::vector<PioDefine>& rows = assembler.defines[{assembler.blockSerial, text.name}];
     const int program = assembler.programSerial;
     for (const PioDefine& define : rows)
         if (visibleIn(define, program) || program == 0) return false;
-    rows.push_back({text.name, text.expression, program, true, line});
+    rows.push_back({text.name, text.expression, program, true, line, {}});
+    ++assembler.defineEpoch;
     return true;
 }
 
-bool reachDefine(PioAssembler& assembler, const DefineText& text, std::int64_t line) {
-    std::vector<PioDefine>* rows = definesNamed(assembler, text.name);
-    if (rows)
+DefineReach reachDefine(PioAssembler& assembler, const DefineText& text, std::int64_t line) {
+    ++assembler.defineEpoch;
+    if (std::vector<PioDefine>* rows = definesNamed(assembler, text.name))
         for (PioDefine& define : *rows)
-            if (visibleIn(define, assembler.programSerial)) return !std::exchange(define.reached, true);
+            if (visibleIn(define, assembler.programSerial)) {
+                if (std::exchange(define.reached, true)) return {DefineReached::Twice, {}};
+                if (define.expression != text.expression) return {DefineReached::Changed, define.expression};
+                return {};
+            }
     recordDefine(assembler, text, line);  // a line the first reading did not reach
-    return true;
+    return {};
 }
 
 }  // namespace corvane

@@ -182,6 +182,12 @@ public:
     virtual bool showInformation(const std::string& title, const std::string& text) = 0;
     // None without a display.
     virtual std::optional<DisplaySize> primaryDisplaySize() = 0;
+    // Shows lines for editors ("FILE:LINE: warning: ...") that no report carries; false
+    // where there is nowhere to show them, as in a window.
+    virtual bool showDiagnostics(const std::string& lines) {
+        (void)lines;
+        return false;
+    }
 };
 
 struct DesktopWindow {

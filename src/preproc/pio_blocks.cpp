@@ -65,6 +65,13 @@ void handlePioBlockLine(Run& run) {
     }
     if (beginsWith(run.lineText, "#PIOEND") && !assembler.inBlock) rejectStrayPioEnd(run);
     if (beginsWith(run.lineText, "#PIOEND")) {
+        // A comment still open ends with the block, so that no line after it is lost.
+        if (assembler.inComment && run.reading.inSecondPass) {
+            PioContext atComment = onLine(pioContext(run), assembler.commentStartLine);
+            reportPioError(atComment, "GEN", "comment /* without */ before #PIOEND", "line " +
+                                                                                      std::to_string(assembler.commentStartLine),
+                           0);
+        }
         closePioBlock(assembler);
         run.lineText.clear();
         if (run.reading.inSecondPass) {

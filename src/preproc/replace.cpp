@@ -373,9 +373,20 @@ void applyReplaceRules(Run& run) {
 
 void forgetReplaceRules(Run& run) { run.replace.rules.clear(); }
 
-// The opening line goes on through the other directive tests.
+// The opening line goes on through the other directive tests. Inside a PIO block the
+// assembler reads "/* ... */" itself, as the SDK's assembler does.
 void startBlockComment(Run& run) {
-    if (beginsWith(run.lineText, "/*")) run.replace.inBlockComment = true;
+    if (run.pio.inBlock || !beginsWith(run.lineText, "/*")) return;
+    run.replace.inBlockComment = true;
+    run.replace.blockCommentLine = run.reading.lineNumber;
+}
+
+void reportUnclosedBlockComment(Run& run) {
+    if (!run.replace.inBlockComment) return;
+    const std::string line = std::to_string(run.replace.blockCommentLine);
+    addWarning(run.diagnostics, run.state.sourcePath, run.replace.blockCommentLine,
+               "block comment opened here is never closed");
+    writeErrorLine(run.files.errorFile, "Warning: line " + line + ": block comment opened here is never closed");
 }
 
 bool writeBlockCommentLine(Run& run) {

@@ -23,6 +23,7 @@ struct ReplaceRule {
 struct ReplaceState {
     std::vector<ReplaceRule> rules;  // in order of registration; none with an empty from
     bool inBlockComment = false;     // read by the library directives
+    std::int64_t blockCommentLine = 0;  // the source line that opened it
 };
 
 // "#REPLACE" stands in the line before its first apostrophe and its first double quote.
@@ -39,6 +40,9 @@ void forgetReplaceRules(Run& run);
 std::string replaceDelimitedWord(std::string text, std::string_view from, std::string_view to);
 
 void startBlockComment(Run& run);
+// At the end of the source: a block comment still open is kept (the rest of the source
+// stays commented out, as a user may mean it), with a warning for editors and in the report.
+void reportUnclosedBlockComment(Run& run);
 // Writes the line as a comment while a block comment is open; false otherwise.
 bool writeBlockCommentLine(Run& run);
 

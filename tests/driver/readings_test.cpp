@@ -146,7 +146,7 @@ const Case cases[] = {
      {"PIO PROGRAM LINE 0,&h00,&h0000"},
      {}},
     {"a directive line ending in a colon is no label",
-     {"#PIOSTART", ".define x 1:", ".frequency 5:", "loop:", "jmp loop", "#PIOEND"},
+     {"#PIOSTART", ".define n 1:", ".program blink:", "loop:", "jmp loop", "#PIOEND"},
      {"PIO PROGRAM LINE 0,&h00,&h0000"},
      {}},
 

@@ -153,8 +153,8 @@ TEST(LineEntry, ResultCodes) {
         {"(a remark)", nothing},
         {"; x", nothing},
         {";note x", nothing},
-        {".define x 3", accepted},
-        {".define public x 3", accepted},
+        {".define n 3", accepted},
+        {".define public n 3", accepted},
         {".program blink", accepted},
         {".PIO 1", accepted},
         {".sm 2 ' second machine", accepted},
@@ -189,7 +189,7 @@ TEST_F(LineAssembly, UnknownFirstWordIsReportedWithTheWordOfTheNormalForm) {
 TEST_F(LineAssembly, InDecodeModeUnmatchedLinesAreSkippedSilently) {
     pio.decodeMode = true;
     for (const char* line : {"loop:", "nopp"}) EXPECT_EQ(assemble(line), done) << line;
-    EXPECT_EQ(assemble(".define x 1"), accepted);
+    EXPECT_EQ(assemble(".define n 1"), accepted);
     EXPECT_EQ(errorFile(), "");
 }
 

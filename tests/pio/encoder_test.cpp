@@ -39,8 +39,13 @@ TEST_F(Encoder, WordsOfEveryInstructionForm) {
         {"jmp x!=y 2", 0x00A2},
         {"jmp y-- 1", 0x0081},
         {"jmp !y 1", 0x0061},
-        {"jmp x 31", 0x003F},        // "x" selects the !x slot
-        {"jmp pinloop 1", 0x00C1},   // a key match is enough
+        {"jmp x != y, 2", 0x00A2},   // a condition over several words, as the SDK writes it
+        {"jmp ! x 5", 0x0025},
+        {"jmp ~x 5", 0x0025},
+        {"jmp x -- loop", 0x0043},
+        {"jmp!osre 7", 0x00E7},      // glued to the mnemonic
+        {"jmp $1f", 0x001F},         // a numeric target in every base
+        {"jmp &H1E", 0x001E},
         {"jmp x-- loop", 0x0043},
         {"JMP X-- Loop", 0x0043},
         {"jmp a", 0x0004},
@@ -50,18 +55,20 @@ TEST_F(Encoder, WordsOfEveryInstructionForm) {
         {"wait 0 pin 2", 0x2022},
         {"wait 1 irq 3 rel", 0x20D3},
         {"wait 0 irq 3_rel", 0x2053},
-        {"wait 1 p 31", 0x209F},     // "p" is found in the GPIO slot
+        {"wait (0) irq 7", 0x2047},  // a bracketed polarity
+        {"wait (1 - 1) pin 2", 0x2022},
+        {"wait &H1 gpio &H9", 0x2089},
         {"wait 1 irq 2 rel [3]", 0x23D2},
         {"in pins, 8", 0x4008},
         {"in x, 32", 0x4020},
-        {"in foo, 3", 0x4003},
+        {"in pins, &H8", 0x4008},
         {"in isr 1", 0x40C1},
         {"out pins 1", 0x6001},
         {"out pc, 5", 0x60A5},
         {"out exec 16", 0x60F0},
         {"out pindirs 4", 0x6084},
         {"out isr 32", 0x60C0},
-        {"out foo 2", 0x6002},
+        {"out x &B100000", 0x6020},
         {"push", 0x8020},
         {"push iffull", 0x8060},
         {"push noblock", 0x8000},
@@ -98,7 +105,8 @@ TEST_F(Encoder, WordsOfEveryInstructionForm) {
         {"set y GP3", 0xE043},
         {"set x &h1f [1]", 0xE13F},
         {".word $A042", 0xA042},
-        {".word &HA042", 0x0000},
+        {".word &HA042", 0xA042},
+        {"irq &H6", 0xC006},
         {".word %101", 0x0005},
         {".word 65535 [3]", 0xFFFF},  // no delay after a raw word
     };
@@ -121,6 +129,15 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
     };
     const std::string irqMessage = " Invalid interupt, valid interrupts values are (0-7). ";
     const Case cases[] = {
+        // Names are whole words: no name of a position is found inside another word.
+        {"wait 1 p 31", "WAIT", "unexpected parameter", "p"},
+        {"wait 1 pins 3", "WAIT", "unexpected parameter", "pins"},
+        {"in foo, 3", "GEN", "Invalid source", "foo"},
+        {"out pinsfoo, 1", "GEN", "Invalid destination", "pinsfoo"},
+        {"mov pinsx, y", "MOV", "Invalid operator Or destination ", "pinsx"},
+        {"mov isrq, y", "MOV", "Invalid operator Or destination ", "isrq"},
+        {"mov pindirs, x", "MOV", "Invalid operator Or destination ", "pindirs"},
+        {"mov x, nullify", "MOV", "Invalid source", "nullify"},
         {"nop [32]", "DELAY", "Delay value > allowed maximum of 31", "32"},
         {"nop [-1]", "DELAY", "Delay value > allowed maximum of 31", "-1"},
         {"nop side 1", "SIDE", "side value too big for allocated bits", "1"},
@@ -140,7 +157,7 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
         {"SET Y &H20 ' wide", "GEN", "set value out of range 0-31", "&h20"},
         {"in pins 0", "GEN", "in bit count out of range 1-32", "0"},
         {"in x 33", "GEN", "in bit count out of range 1-32", "33"},
-        {"in", "GEN", "in bit count out of range 1-32", ""},
+        {"in pins", "GEN", "in bit count out of range 1-32", ""},
         {"out pins 0", "GEN", "out bit count out of range 1-32", "0"},
         {"out x -1", "GEN", "out bit count out of range 1-32", "-1"},
         {"jmp 32", "GEN", "jmp address out of range 0-31", "32"},
@@ -149,11 +166,13 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
         {".word 65536", "GEN", ".word value out of range 0-65535", "65536"},
         {".word -1", "GEN", ".word value out of range 0-65535", "-1"},
         {"irq 32", "IRQ", irqMessage, "32"},
+        {"irq 9", "IRQ", irqMessage, "9"},
         {"irq clear -1", "IRQ", irqMessage, "-1"},
         {"irq set wait 1", "GEN", "undefined name", "wait"},  // one mode word only
     };
     for (const Case& c : cases) {
         clearReport();
+        pio.nextAddress[0] = 1;  // every case in the instruction memory
         std::int64_t address = pio.nextAddress[0];
         EXPECT_EQ(assemble(c.line), done) << c.line;
         EXPECT_EQ(errorFile(), rejection(c.line, c.family, c.message, c.value)) << c.line;
@@ -182,7 +201,7 @@ TEST_F(Encoder, SoftReportsKeepTheWord) {
         {"jmp nowhere", 0x0000, "JMP", "label not resolved", "nowhere", 1},
         {"jmp !x nowhere", 0x0020, "JMP", "label not resolved ->", "nowhere", 1},
         {"jmp other", 0x0000, "JMP", "label not resolved", "other", 1},  // a label of another machine
-        {"irq 9", 0xC009, "IRQ", " Invalid interupt, valid interrupts values are (0-7). ", "9", 0},
+        {"jmp pinloop 1", 0x0000, "JMP", "label not resolved", "pinloop", 1},  // no condition begins like it
     };
     for (const Case& c : cases) {
         clearReport();

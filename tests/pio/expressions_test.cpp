@@ -15,7 +15,10 @@ Evaluation testName(std::string_view name) {
     return faultOf("undefined name", std::string(name));
 }
 
-Evaluation evaluate(std::string_view text) { return evaluateExpression(text, testName); }
+Evaluation evaluate(std::string_view text) {
+    int depth = 0;
+    return evaluateExpression(text, testName, depth);
+}
 
 TEST(Expression, ValuesWithTheSdkPrecedence) {
     struct Case {

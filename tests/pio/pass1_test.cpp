@@ -92,7 +92,7 @@ TEST_F(Pass1, LabelLookupsSameAsASearchInOrder) {
         setLabels(machine(), labels);
         for (int name = 0; name < 12; ++name) {
             const std::string label = "l" + std::to_string(name) + ":";
-            ASSERT_EQ(labelAddress(pio, label), firstAddress(labels, label)) << label;
+            ASSERT_EQ(labelAddress(pio, label, false), firstAddress(labels, label)) << label;
         }
         for (std::int32_t address = 0; address < 8; ++address)
             ASSERT_EQ(labelForAddress(pio, address), firstName(labels, address)) << address;

@@ -80,7 +80,7 @@ TEST(SdkSyntax, EachConstructGivesTheSdkWords) {
         {{".define WIDE 1.5", ".define FREQ 125e6", "set x, WIDE", "set y, (GP5)"}, {0xE021, 0xE045}},
         {{"irq 1 rel", "irq 1_rel", ".define relay 2", "irq relay", "wait 1 irq 3 ; rel"}, {0xC011, 0xC011, 0xC002, 0x20C3}},
         {{"pin_high:", "jmp pin_high side 0"}, {0x0000}},  // "side" after a word is no jump target
-        {{".side_set 1", ".define X 1", "set pins, 1 (X) side 1 (X + 1) [2]"}, {0xF201}},  // groups after operands are remarks
+        {{".side_set 1", ".define K 1", "set pins, 1 (K) side 1 (K + 1) [2]"}, {0xF201}},  // groups after operands are remarks
     };
     for (const Case& c : cases) {
         const Assembled assembled = assembleBlock(c.lines);
@@ -104,7 +104,7 @@ TEST(SdkSyntax, WhatCannotBeReadIsReportedOnTheLineThatUsesIt) {
         {{"nop []"}, "nop []", "value missing ([])"},
         {{".define A B", ".define B A", "set x, A"}, "set x, A", "name defined in terms of itself (a)"},
         {{".define E", "set x, E"}, "set x, E", "define without a value (e)"},
-        {{".define X 1", ".define X 2"}, ".define X 2", "name defined twice (x)"},
+        {{".define K 1", ".define K 2"}, ".define K 2", "name defined twice (k)"},
         {{"set x, 0x"}, "set x, 0x", "malformed number (0x)"},
         {{"set x"}, "set x", "value missing (set)"},
         {{"set x, (GP0 to GP4)"}, "set x, (GP0 to GP4)", "value missing (set)"},
@@ -179,7 +179,7 @@ TEST(SdkSyntax, WithPioasmAProgramWithoutWrapWrapsAroundItself) {
         {program, true, 6, 4},
         {{".origin 4", "set pins, 1", ".wrap_target", "set pins, 0", "jmp 5"}, true, 6, 5},
         {{".origin 4", "set pins, 1", ".wrap", "set pins, 0"}, true, 4, 4},
-        {{".program empty"}, true, 31, 0},
+        {{".program empty"}, true, 0, 0},  // as the SDK wraps an empty program
     };
     for (const Case& c : cases) {
         const Assembled assembled = assembleBlock(c.lines, c.pioasm);

@@ -39,6 +39,12 @@ bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
     return true;
 }
 
+bool ConsoleUserInterface::showDiagnostics(const std::string& lines) {
+    err_ << lines;
+    err_.flush();
+    return true;
+}
+
 bool ConsoleUserInterface::showInformation(const std::string&, const std::string& text) {
     err_ << consoleLines("Information: " + text);
     err_.flush();

@@ -14,6 +14,7 @@ public:
     bool showReportWindow(const ReportWindow& window) override;
     bool showInformation(const std::string& title, const std::string& text) override;
     std::optional<DisplaySize> primaryDisplaySize() override { return DisplaySize{1024, 768}; }
+    bool showDiagnostics(const std::string& lines) override;
 
 private:
     std::ostream& out_;
