@@ -4,6 +4,15 @@
 
 namespace corvane {
 
+void nameCameToBe(PioAssembler& assembler, const std::string& name) {
+    if (assembler.namesMissed.contains(name)) forgetDefineValues(assembler);
+}
+
+void forgetDefineValues(PioAssembler& assembler) {
+    ++assembler.defineEpoch;
+    assembler.namesMissed.clear();
+}
+
 void startPioReading(PioAssembler& assembler) {
     assembler.inBlock = false;
     assembler.pio = 0;
@@ -17,7 +26,7 @@ void startPioReading(PioAssembler& assembler) {
     assembler.blockSerial = -1;
     for (auto& [key, rows] : assembler.defines)
         for (PioDefine& define : rows) define.reached = false;
-    ++assembler.defineEpoch;
+    forgetDefineValues(assembler);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,8 +88,9 @@ struct PioMachine {
 // however often a chain of defines names it.
 struct PioDefineValue {
     std::uint64_t epoch = 0;  // the assembler's defineEpoch at the time
-    int program = 0, pio = 0, sm = 0;
-    bool definedAboveOnly = false;
+    int program = 0;
+    bool namesLabel = false;  // a label went into it: the value is that of machine (pio, sm)
+    int pio = 0, sm = 0;
     bool ok = false;
     std::int64_t value = 0;
     std::string fault, detail;
@@ -103,7 +105,9 @@ struct PioDefine {
     int program = 0;       // 0 for the whole block, else the block's nth .program
     bool reached = false;  // its line has been read in this reading
     std::int64_t line = 0;  // of the source, where it was recorded
-    mutable std::optional<PioDefineValue> lastValue;
+    // Where it was last read with all defines in view, and with only those above (the
+    // layout directives' view).
+    mutable std::optional<PioDefineValue> lastValue[2];
 };
 
 // The defines of one PIO block of the source, by the block's place in the source and name.
@@ -132,9 +136,11 @@ struct PioAssembler {
     int blockSerial = -1;
     int programSerial = 0;
     std::map<PioDefineKey, std::vector<PioDefine>> defines;
-    // Moves on whenever what a define's value may depend on changes (the defines seen,
-    // the labels, a new reading), which makes every kept define value stale.
+    // Moves on whenever a name that a define's value looked for and did not find comes
+    // to be (a define recorded or reached, a label), and at a new reading: every kept
+    // define value is then stale. Other new defines change no kept value.
     std::uint64_t defineEpoch = 0;
+    mutable std::unordered_set<std::string> namesMissed;  // since defineEpoch last moved
 
     // The program being assembled: whether it gave .wrap and .wrap_target, and the
     // addresses of its first and last words.
@@ -165,6 +171,11 @@ inline PioMachine& currentMachine(PioAssembler& assembler) { return assembler.ma
 inline const PioMachine& currentMachine(const PioAssembler& assembler) {
     return assembler.machines[assembler.pio][assembler.sm];
 }
+
+// A name has come to be: the define values that looked for it in vain are stale.
+void nameCameToBe(PioAssembler& assembler, const std::string& name);
+// Every kept define value is stale.
+void forgetDefineValues(PioAssembler& assembler);
 
 // Every reading starts on PIO block 0, machine 0, at address 0, outside a block, so that
 // both readings give every line the same address.

@@ -62,7 +62,7 @@ void addLabel(PioMachine& machine, const PioLabel& label) {
 
 void recordLabel(PioAssembler& assembler, const std::string& name, std::int64_t line) {
     addLabel(currentMachine(assembler), {name, nextAddressOf(assembler), line, assembler.programSerial});
-    ++assembler.defineEpoch;  // a define's value may name the label
+    nameCameToBe(assembler, name.substr(0, name.size() - 1));
 }
 
 std::optional<std::int32_t> labelAddress(const PioAssembler& assembler, const std::string& name, bool perProgram) {
@@ -108,7 +108,7 @@ void forgetPass1Layout(PioAssembler& assembler) {
     for (auto& block : assembler.machines)
         for (PioMachine& machine : block) machine.labels = {};
     assembler.defines.clear();
-    ++assembler.defineEpoch;
+    forgetDefineValues(assembler);
 }
 
 }  // namespace corvane

@@ -104,7 +104,8 @@ private:
         if (rest[0] == '(') return expression(rest);
         if (isName(rest)) return name(rest);
         if (std::optional<std::int64_t> number = numberValue(rest)) return valueOf(*number);
-        if (rest.find_first_of(binaryOperatorCharacters) != std::string_view::npos)
+        // The first character may be the "&" of an «&h» number.
+        if (rest.find_first_of(binaryOperatorCharacters, 1) != std::string_view::npos)
             return faultOf("an expression needs brackets", std::string(text));
         if (isNameStart(rest[0])) return undefined(rest);
         return faultOf("malformed number", std::string(text));
@@ -115,14 +116,17 @@ private:
         if (isPinName(name)) return valueOf(*numberValue(name));
         if (!scope_.definedAboveOnly)
             if (std::optional<std::int32_t> label =
-                    labelAddress(scope_.assembler, std::string(name) + ":", scope_.labelsPerProgram))
+                    labelAddress(scope_.assembler, std::string(name) + ":", scope_.labelsPerProgram)) {
+                namesLabel_ = true;
                 return valueOf(*label);
+            }
         return undefined(name);
     }
 
     // A name the scope does not see; where only the defines above count, one defined
     // below is named as such.
     Evaluation undefined(std::string_view name) {
+        scope_.assembler.namesMissed.emplace(name);
         const bool below = scope_.definedAboveOnly && findDefine({scope_.assembler}, name) != nullptr;
         return faultOf(below ? "name used above its .define" : "undefined name", std::string(name));
     }
@@ -136,10 +140,12 @@ private:
             return faultOf("defines nested too deeply", define.name);
         open_.push_back(define.name);
         ++depth_;
+        const bool outerNamesLabel = std::exchange(namesLabel_, false);
         Evaluation value = definedValue(define);
+        keep(define, value, namesLabel_);
+        namesLabel_ = outerNamesLabel || namesLabel_;
         --depth_;
         open_.pop_back();
-        keep(define, value);
         return value;
     }
 
@@ -151,38 +157,29 @@ private:
         return faultOf("malformed expression", text);
     }
 
-    PioDefineValue placeOf() const {
-        const PioAssembler& assembler = scope_.assembler;
-        PioDefineValue place;
-        place.epoch = assembler.defineEpoch;
-        place.program = assembler.programSerial;
-        place.pio = assembler.pio;
-        place.sm = assembler.sm;
-        place.definedAboveOnly = scope_.definedAboveOnly;
-        return place;
+    std::optional<PioDefineValue>& slotOf(const PioDefine& define) const {
+        return define.lastValue[scope_.definedAboveOnly ? 1 : 0];
     }
 
-    std::optional<Evaluation> keptValue(const PioDefine& define) const {
-        const std::optional<PioDefineValue>& kept = define.lastValue;
-        const PioDefineValue place = placeOf();
-        if (!kept || kept->epoch != place.epoch || kept->program != place.program || kept->pio != place.pio ||
-            kept->sm != place.sm || kept->definedAboveOnly != place.definedAboveOnly)
-            return std::nullopt;
+    std::optional<Evaluation> keptValue(const PioDefine& define) {
+        const std::optional<PioDefineValue>& kept = slotOf(define);
+        const PioAssembler& assembler = scope_.assembler;
+        if (!kept || kept->epoch != assembler.defineEpoch || kept->program != assembler.programSerial) return std::nullopt;
+        if (kept->namesLabel && (kept->pio != assembler.pio || kept->sm != assembler.sm)) return std::nullopt;
+        namesLabel_ = namesLabel_ || kept->namesLabel;
         return Evaluation{kept->ok, kept->value, kept->fault, kept->detail};
     }
 
-    void keep(const PioDefine& define, const Evaluation& value) const {
-        PioDefineValue kept = placeOf();
-        kept.ok = value.ok;
-        kept.value = value.value;
-        kept.fault = value.fault;
-        kept.detail = value.detail;
-        define.lastValue = std::move(kept);
+    void keep(const PioDefine& define, const Evaluation& value, bool namesLabel) const {
+        const PioAssembler& assembler = scope_.assembler;
+        slotOf(define) = PioDefineValue{assembler.defineEpoch, assembler.programSerial, namesLabel, assembler.pio,
+                                        assembler.sm, value.ok, value.value, value.fault, value.detail};
     }
 
     const ValueScope& scope_;
     std::vector<std::string> open_;  // the defines being read, innermost last
     int depth_ = 0;                  // brackets and defines open
+    bool namesLabel_ = false;        // a label went into the define being read
 };
 
 ValueReading readingOf(std::string_view word, const Evaluation& value) {
@@ -304,12 +301,12 @@ bool recordDefine(PioAssembler& assembler, const DefineText& text, std::int64_t 
     for (const PioDefine& define : rows)
         if (visibleIn(define, program) || program == 0) return false;
     rows.push_back({text.name, text.expression, program, true, line, {}});
-    ++assembler.defineEpoch;
+    nameCameToBe(assembler, text.name);
     return true;
 }
 
 DefineReach reachDefine(PioAssembler& assembler, const DefineText& text, std::int64_t line) {
-    ++assembler.defineEpoch;
+    nameCameToBe(assembler, text.name);  // in the view of the layout directives from here on
     if (std::vector<PioDefine>* rows = definesNamed(assembler, text.name))
         for (PioDefine& define : *rows)
             if (visibleIn(define, assembler.programSerial)) {
