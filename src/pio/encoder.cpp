@@ -191,11 +191,26 @@ std::int64_t encodeJmp(PioContext& context, PioLine& line) {
 
 bool isWaitSourceName(std::string_view word) { return lookUp(waitSources, word).has_value(); }
 
-// The polarity may be left out, as in the SDK: «wait irq 4» waits for 1.
+// The polarity may be left out, as in the SDK: «wait irq 4» waits for 1. A group right
+// before the source is the polarity, not a remark: «wait (0) irq 7».
 std::int64_t waitPolarity(PioContext& context, PioLine& line) {
-    const std::optional<PioWord> first = wordAt(line.words, meaningfulWordAt(context, line.words, line.words.next));
-    if (first && isWaitSourceName(first->text())) return 1;
-    const ValueReading reading = takeValue(scopeOf(context), line.words);
+    const ValueScope scope = scopeOf(context);
+    WordCursor& words = line.words;
+    std::size_t at = words.next;
+    auto sourceAt = [&](std::size_t position) {
+        const std::optional<PioWord> word = wordAt(words, position);
+        return word && word->kind == PioWordKind::Plain && isWaitSourceName(word->text());
+    };
+    while (isRemarkAt(scope, words, at) && !sourceAt(at + 1)) ++at;
+    if (sourceAt(at)) return 1;
+    ValueReading reading;
+    if (const std::optional<PioWord> group = wordAt(words, at); group && group->kind == PioWordKind::Group) {
+        words.next = at + 1;
+        reading = readValueWord(scope, *group);
+    } else {
+        words.next = at;
+        reading = takeValue(scope, words);
+    }
     if (reading.state == ValueState::Fault) {
         reject(context, line, "GEN", reading.fault, reading.detail);
         return 0;
@@ -234,7 +249,7 @@ std::int64_t encodeWait(PioContext& context, PioLine& line) {
         if (index->value >= 0 && index->value <= highestIndex) word += index->value;
         else reject(context, line, "GEN", "wait index out of range 0-" + std::to_string(highestIndex), index->word);
     }
-    if (source == waitIrq) skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
+    skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
     return word;
 }
 

@@ -155,6 +155,22 @@ const Case cases[] = {
      {"PIO PROGRAM LINE 0,&h00,&hE025"},
      {gen("name defined in the first reading only", "n")}},
 
+    {"a define with another value in each reading",
+     {"#PIOSTART", "#IFDEF X", ".define T 3", "#ELSE", ".define T 4", "#ENDIF", "set x, T", "#PIOEND", "#DEFINE X"},
+     {"PIO PROGRAM LINE 0,&h00,&hE024"},
+     {gen("define changed between the readings: 4 in the first, 3 in the second", "t")}},
+
+    // Comments over lines inside a block end with it; a /* line inside one is no
+    // preprocessor comment that swallows the rest of the source.
+    {"a PIO comment not closed before #PIOEND",
+     {"#PIOSTART", "nop", "/* the rest", "set x, 1", "#PIOEND", "#PIOSTART", "set y, 2", "#PIOEND"},
+     {"PIO PROGRAM LINE 0,&h00,&hA042", "PIO PROGRAM LINE 0,&h01,&hE042"},
+     {gen("comment /* without */ before #PIOEND", "line 3")}},
+    {"a /* */ comment line in a block",
+     {"#PIOSTART", "/* c */", "nop", "#PIOEND", "print 1"},
+     {"PIO PROGRAM LINE 0,&h00,&hA042", "print 1"},
+     {}},
+
     // Labels defined twice.
     {"a label twice in one block",
      {"#PIOSTART", "loop:", "nop", "loop:", "jmp loop", "#PIOEND"},

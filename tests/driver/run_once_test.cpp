@@ -350,5 +350,24 @@ TEST_F(WholeRun, WithoutWindowsTheReportsGoToTheConsole) {
     EXPECT_TRUE(fatal.recording.ui.windows.empty());
 }
 
+// The rest of the source stays commented out, as the user may mean it, but the run says so:
+// a warning for editors and a line in the report, and the status stays 0.
+TEST_F(WholeRun, ABlockCommentNeverClosedIsKeptWithAWarning) {
+    const std::string source = "a = 1\n/* the rest\nb = 2\n";
+    const std::string warning = "/src/prog.bas:2: warning: block comment opened here is never closed\n";
+    EXPECT_EQ(runWith(source, "Halyard"), 0);
+    EXPECT_EQ(output(), "a = 1\r\n'/* the rest\r\n'b = 2\r\n");
+    EXPECT_EQ(recording.consoleErr.str(), warning);
+    EXPECT_TRUE(recording.ui.windows.empty());
+
+    RunHarness check;
+    EXPECT_EQ(check.runWith(source + "#PIOSTART\nnop\n#PIOEND\n", "PIOCHECK"), 0);
+    ASSERT_EQ(check.recording.ui.windows.size(), 1u);
+    EXPECT_EQ(check.recording.ui.windows[0].diagnostics, warning);
+    EXPECT_NE(check.files().files["/host/DATA/PasmErrors.txt"].find(
+                  "Warning: line 2: block comment opened here is never closed\r\n"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "pio/commands.h"
 #include "pio/context.h"
 #include "pio/directives.h"
 #include "pio/errors.h"
+#include "pio/pass1.h"
 #include "pio/readings.h"
 
 namespace corvane {
@@ -86,6 +88,44 @@ inline std::string blockText(const std::string& family, const std::string& messa
 inline std::string rejection(const std::string& source, const std::string& family, const std::string& message,
                              const std::string& value) {
     return source + "\r\n" + blockText(family, message, value, 0);
+}
+
+using Lines = std::vector<std::string>;
+using Words = std::vector<std::int64_t>;
+
+struct Assembled {
+    std::vector<std::int64_t> words;
+    std::string errors;
+    std::string diagnostics;  // ":LINE: error: MESSAGE" lines, the block's lines counted from 1
+    std::int64_t errorCount = 0;
+    std::uint32_t execctrl = 0, pinctrl = 0;
+};
+
+// One block through both readings, as the dispatcher drives them.
+inline Assembled assembleBlock(const std::vector<std::string>& lines, bool pioasm = false) {
+    PioHarness harness;
+    harness.pasm.pioasm = pioasm;
+    PioContext context = harness.context();
+    openPioBlock(harness.pio, false, 1);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        context.lineNumber = static_cast<std::int64_t>(i + 1);
+        pass1Line(context, lines[i]);
+    }
+    startPioReading(harness.pio);
+    openPioBlock(harness.pio, true, 1);
+    Assembled assembled;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        context.lineNumber = static_cast<std::int64_t>(i + 1);
+        const PioLineResult result = assemblePioLine(context, lines[i]);
+        if (result.kind == PioLineKind::Word) assembled.words.push_back(result.word);
+    }
+    finishPioBlock(context);
+    assembled.errors = harness.errorFile();
+    assembled.diagnostics = harness.diagnostics.text;
+    assembled.errorCount = harness.errorCount;
+    assembled.execctrl = harness.machine().execctrl;
+    assembled.pinctrl = harness.machine().pinctrl;
+    return assembled;
 }
 
 }  // namespace corvane

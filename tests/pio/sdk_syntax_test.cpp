@@ -13,37 +13,6 @@
 namespace corvane {
 namespace {
 
-struct Assembled {
-    std::vector<std::int64_t> words;
-    std::string errors;
-    std::int64_t errorCount = 0;
-    std::uint32_t execctrl = 0, pinctrl = 0;
-};
-
-// One block through both readings, as the dispatcher drives them.
-Assembled assembleBlock(const std::vector<std::string>& lines, bool pioasm = false) {
-    PioHarness harness;
-    harness.pasm.pioasm = pioasm;
-    PioContext context = harness.context();
-    openPioBlock(harness.pio, false, 1);
-    for (const std::string& line : lines) pass1Line(context, line);
-    startPioReading(harness.pio);
-    openPioBlock(harness.pio, true, 1);
-    Assembled assembled;
-    for (const std::string& line : lines) {
-        const PioLineResult result = assemblePioLine(context, line);
-        if (result.kind == PioLineKind::Word) assembled.words.push_back(result.word);
-    }
-    finishPioBlock(context);
-    assembled.errors = harness.errorFile();
-    assembled.errorCount = harness.errorCount;
-    assembled.execctrl = harness.machine().execctrl;
-    assembled.pinctrl = harness.machine().pinctrl;
-    return assembled;
-}
-
-using Lines = std::vector<std::string>;
-using Words = std::vector<std::int64_t>;
 
 TEST(SdkSyntax, EachConstructGivesTheSdkWords) {
     struct Case {
