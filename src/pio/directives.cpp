@@ -1,5 +1,6 @@
 #include "pio/directives.h"
 
+#include "core/text.h"
 #include "pio/encoder.h"
 #include "pio/errors.h"
 #include "pio/layout.h"
@@ -43,9 +44,22 @@ void forgetSideSet(PioMachine& machine) {
     machine.execctrl = withField(machine.execctrl, execctrl::sideDirection, 0);
 }
 
+// With pioasm's rules a directive that configures the program stands before its first
+// instruction, as the SDK's assembler asks.
+bool rejectedAfterInstructions(PioContext& context, const PioLine& line, const std::string& directive) {
+    if (!context.options.pioasm || !context.assembler.firstWordAddress) return false;
+    rejectPioLine(context, line.source, "GEN", directive + " must precede any program instructions", directive);
+    return true;
+}
+
 PioLineKind setProgramName(PioContext& context, PioLine& line) {
     startPioProgram(context.assembler, line.source);
-    if (context.options.pioasm) forgetSideSet(currentMachine(context.assembler));
+    PioAssembler& assembler = context.assembler;
+    if (context.options.pioasm) forgetSideSet(currentMachine(assembler));
+    if (context.options.pioasm && !assembler.programNames.insert(toLowerAscii(assembler.pioProgramName)).second) {
+        rejectPioLine(context, line.source, "GEN", "program already exists in this block", assembler.pioProgramName);
+        return PioLineKind::Done;
+    }
     writeErrorLine(context.errorFile, "\r\n'" + std::string(32, '-') + "Start of PIO Source Code " + std::string(45, '-'));
     return PioLineKind::Accepted;
 }
@@ -59,6 +73,8 @@ void startMachine(PioMachine& machine) {
 }
 
 PioLineKind followLayout(PioContext& context, PioLine& line, const std::string& name, LayoutKind kind) {
+    // Followed all the same, as pass 1 follows it, so that no label moves.
+    const bool misplaced = kind == LayoutKind::Origin && rejectedAfterInstructions(context, line, name);
     const ValueReading value = layoutValue(context.assembler, line.words);
     if (value.state == ValueState::Fault) {
         rejectPioLine(context, line.source, "GEN", value.fault, value.detail);
@@ -69,7 +85,7 @@ PioLineKind followLayout(PioContext& context, PioLine& line, const std::string& 
         return rejectOutOfRange(context, line, name, layout.value, "0-" + std::to_string(highestLayoutValue(kind)));
     followLayoutDirective(context.assembler, layout);
     if (kind == LayoutKind::Machine) startMachine(currentMachine(context.assembler));
-    return PioLineKind::Accepted;
+    return misplaced ? PioLineKind::Done : PioLineKind::Accepted;
 }
 
 PioLineKind setFrequency(PioContext& context, PioLine& line) {
@@ -93,6 +109,13 @@ PioLineKind setNoStart(PioContext& context, PioLine&) {
     return PioLineKind::Done;
 }
 
+// With pioasm's rules a program has one .wrap and one .wrap_target.
+bool rejectedTwice(PioContext& context, const PioLine& line, const std::string& directive, bool given) {
+    if (!given) return false;
+    rejectPioLine(context, line.source, "GEN", directive + " was already specified", directive);
+    return true;
+}
+
 // The loop starts at the next instruction's address, which must lie in the instruction
 // memory like the wrap itself. The line is kept in the generated text whatever the
 // register display did.
@@ -102,6 +125,14 @@ PioLineKind setWrapTarget(PioContext& context, PioLine& line) {
     const std::int64_t target = assembler.nextAddress[assembler.pio];
     if (target > lastInstructionAddress) {
         rejectPioLine(context, line.source, "GEN", ".wrap_target resolves to > 31", std::to_string(target));
+        return PioLineKind::Done;
+    }
+    if (context.options.pioasm && rejectedTwice(context, line, ".wrap_target", assembler.wrapTargetGiven))
+        return PioLineKind::Done;
+    if (const std::optional<PioProgramExtent> program = programExtent(assembler);
+        context.options.pioasm && (!program || target >= program->end)) {
+        rejectPioLine(context, line.source, "GEN", ".wrap_target cannot be placed after the last program instruction",
+                      ".wrap_target");
         return PioLineKind::Done;
     }
     machine.wrapTarget = target;
@@ -124,6 +155,7 @@ PioLineKind setWrap(PioContext& context, PioLine& line) {
                       std::to_string(wrap));
         return PioLineKind::Done;
     }
+    if (context.options.pioasm && rejectedTwice(context, line, ".wrap", assembler.wrapGiven)) return PioLineKind::Done;
     PioMachine& machine = currentMachine(assembler);
     machine.wrap = wrap;
     assembler.wrapGiven = true;
@@ -144,6 +176,7 @@ std::int64_t optionalSideSetCount(const PasmOptions& options, std::int64_t count
 // «.side_set N [opt] [pindirs]». SIDESET_COUNT, SIDE_EN and SIDE_PINDIR are all set by
 // each .side_set line, so an earlier one leaves nothing behind.
 PioLineKind setSideSet(PioContext& context, PioLine& line) {
+    if (rejectedAfterInstructions(context, line, ".side_set")) return PioLineKind::Done;
     const ValueReading countValue = takeValue(scopeOf(context), line.words);
     if (countValue.state == ValueState::Fault) {
         rejectPioLine(context, line.source, "GEN", countValue.fault, countValue.detail);
@@ -341,6 +374,10 @@ PioLineResult assembleUnmatchedLine(PioContext& context, const PioLine& line, co
     if (first == langOptions) return {PioLineKind::Accepted};
     if (context.assembler.decodeMode) return {PioLineKind::Done};
     if (std::optional<LabelText> label = labelOfLine(text)) {
+        const std::string name = label->label.substr(0, label->label.size() - 1);
+        // A jump would take the label and a value the define: one name, two meanings.
+        if (findDefine(scopeOf(context), name))
+            rejectPioLine(context, line.source, "GEN", "label has the name of a .define", name);
         const bool placed = placeLabel(context, line.source, label->label);
         if (label->rest.empty()) return {placed ? PioLineKind::KeepLine : PioLineKind::Done};
         PioLine instruction{line.source, wordCursorOf(label->rest)};

@@ -120,6 +120,24 @@ void reportUnresolvedLabel(PioContext& context, bool conditional, const std::str
     reportPioError(context, "JMP", conditional ? "label not resolved ->" : "label not resolved", target, 1);
 }
 
+// A target given as a value (a number, a define, an expression) counts with pioasm's
+// rules from the program's first address, as the SDK loads a program, and must lie in
+// the program; in this dialect it is an address of the instruction memory.
+std::optional<std::int64_t> targetAddress(PioContext& context, PioLine& line, std::int64_t value,
+                                          const std::string& target) {
+    if (!context.options.pioasm) {
+        if (value >= 0 && value <= lastInstructionAddress) return value;
+        reject(context, line, "GEN", "jmp address out of range 0-31", target);
+        return std::nullopt;
+    }
+    const PioProgramExtent program =
+        programExtent(context.assembler).value_or(PioProgramExtent{context.assembler.nextAddress[context.assembler.pio], 0});
+    if (value >= 0 && value < program.end - program.first) return program.first + value;
+    reject(context, line, "GEN", "jmp target address " + std::to_string(value) + " is beyond the end of the program",
+           target);
+    return std::nullopt;
+}
+
 // A number, a label, a define or an expression; a name that is none of them is a soft
 // report: the word is still produced, with the address 0. An address outside the
 // instruction memory would spill into the condition bits.
@@ -145,14 +163,16 @@ std::int64_t jumpAddress(PioContext& context, PioLine& line, bool conditional) {
         const ValueReading reading = takeValue(scope, words);
         if (reading.state == ValueState::Missing) {
             reportUnresolvedLabel(context, conditional, target);
-        } else if (reading.state == ValueState::Fault && looksLikeLabel(*word) && reading.fault != "an expression needs brackets" &&
-                   reading.word == target) {
+        } else if (reading.state == ValueState::Fault && looksLikeLabel(*word) &&
+                   reading.fault != "an expression needs brackets" && reading.word == target) {
             reportUnresolvedLabel(context, conditional, target);
         } else if (reading.state == ValueState::Fault) {
             reject(context, line, "GEN", reading.fault, reading.detail);
             return 0;
+        } else if (const std::optional<std::int64_t> placed = targetAddress(context, line, reading.value, target)) {
+            address = *placed;
         } else {
-            address = reading.value;
+            return 0;
         }
     }
     if (address < 0 || address > lastInstructionAddress) {

@@ -35,10 +35,13 @@ void followLayout(PioContext& context, LayoutKind kind, WordCursor& words) {
 // .decode neither counts, as the line assembler then assembles neither.
 void placeLine(PioAssembler& assembler, const std::string& text, const std::string& first, std::int64_t line) {
     if (first == ".word" || isInstructionWord(first)) {
+        notePass1Word(assembler);
         ++assembler.nextAddress[assembler.pio];
     } else if (std::optional<LabelText> label = labelOfLine(text)) {
         recordLabel(assembler, label->label, line);
-        if (!label->rest.empty()) ++assembler.nextAddress[assembler.pio];
+        if (label->rest.empty()) return;
+        notePass1Word(assembler);
+        ++assembler.nextAddress[assembler.pio];
     }
 }
 

@@ -4,6 +4,19 @@
 
 namespace corvane {
 
+void notePass1Word(PioAssembler& assembler) {
+    const std::int64_t address = assembler.nextAddress[assembler.pio];
+    auto [extent, first] = assembler.programExtents.try_emplace({assembler.blockSerial, assembler.programSerial},
+                                                                 PioProgramExtent{address, address + 1});
+    if (!first) extent->second.end = address + 1;
+}
+
+std::optional<PioProgramExtent> programExtent(const PioAssembler& assembler) {
+    const auto extent = assembler.programExtents.find({assembler.blockSerial, assembler.programSerial});
+    if (extent == assembler.programExtents.end()) return std::nullopt;
+    return extent->second;
+}
+
 void nameCameToBe(PioAssembler& assembler, const std::string& name) {
     if (assembler.namesMissed.contains(name)) forgetDefineValues(assembler);
 }
@@ -59,6 +72,7 @@ void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line
     assembler.decodeMode = false;  // in both readings, which count the same lines after .decode
     ++assembler.blockSerial;
     assembler.programSerial = 0;
+    assembler.programNames.clear();
     startProgramWrap(assembler);
     if (secondReading) startPioBlock(assembler);
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,6 +114,15 @@ struct PioDefine {
 // The defines of one PIO block of the source, by the block's place in the source and name.
 using PioDefineKey = std::pair<int, std::string>;
 
+// A program by the place of its PIO block in the source and its place in the block.
+using PioProgramKey = std::pair<int, int>;
+
+// Where pass 1 placed a program's words: its first address and the one after its last.
+struct PioProgramExtent {
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+};
+
 struct PioAssembler {
     bool inBlock = false;
     std::int64_t blockStartLine = 0;  // the source line of the open block's #PIOSTART
@@ -141,6 +151,9 @@ struct PioAssembler {
     // define value is then stale. Other new defines change no kept value.
     std::uint64_t defineEpoch = 0;
     mutable std::unordered_set<std::string> namesMissed;  // since defineEpoch last moved
+
+    std::map<PioProgramKey, PioProgramExtent> programExtents;  // recorded by pass 1
+    std::set<std::string> programNames;  // of the PIO block of the source being read
 
     // The program being assembled: whether it gave .wrap and .wrap_target, and the
     // addresses of its first and last words.
@@ -171,6 +184,11 @@ inline PioMachine& currentMachine(PioAssembler& assembler) { return assembler.ma
 inline const PioMachine& currentMachine(const PioAssembler& assembler) {
     return assembler.machines[assembler.pio][assembler.sm];
 }
+
+// Pass 1 places a word of the current program at the current block's next address.
+void notePass1Word(PioAssembler& assembler);
+// The current program's extent as pass 1 recorded it; a program without words has none.
+std::optional<PioProgramExtent> programExtent(const PioAssembler& assembler);
 
 // A name has come to be: the define values that looked for it in vain are stale.
 void nameCameToBe(PioAssembler& assembler, const std::string& name);

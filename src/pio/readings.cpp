@@ -108,6 +108,7 @@ void forgetPass1Layout(PioAssembler& assembler) {
     for (auto& block : assembler.machines)
         for (PioMachine& machine : block) machine.labels = {};
     assembler.defines.clear();
+    assembler.programExtents.clear();
     forgetDefineValues(assembler);
 }
 

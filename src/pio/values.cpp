@@ -116,9 +116,10 @@ private:
         if (isPinName(name)) return valueOf(*numberValue(name));
         if (!scope_.definedAboveOnly)
             if (std::optional<std::int32_t> label =
-                    labelAddress(scope_.assembler, std::string(name) + ":", scope_.labelsPerProgram)) {
+                    labelAddress(scope_.assembler, std::string(name) + ":", scope_.pioasm)) {
                 namesLabel_ = true;
-                return valueOf(*label);
+                const std::optional<PioProgramExtent> program = programExtent(scope_.assembler);
+                return valueOf(scope_.pioasm && program ? *label - program->first : *label);
             }
         return undefined(name);
     }

@@ -16,12 +16,13 @@ namespace corvane {
 // What a value is read against: the defines of the block and program where the reading
 // stands, and the labels of the machine. A layout directive (.pio, .sm, .origin) sees only
 // the defines above it, which are all that pass 1 knows when it follows the directive, so
-// both readings agree; it sees no labels either. With labelsPerProgram (pioasm's rule) a
-// label belongs to its program.
+// both readings agree; it sees no labels either. With pioasm's rules a label belongs to
+// its program, and its value counts from the program's first address, as the SDK's
+// assembler gives it.
 struct ValueScope {
     const PioAssembler& assembler;
     bool definedAboveOnly = false;
-    bool labelsPerProgram = false;
+    bool pioasm = false;
 };
 
 // The scope of a line of the second reading.

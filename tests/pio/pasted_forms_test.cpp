@@ -187,6 +187,36 @@ TEST(PastedForms, TheRestOfPioasmsForms) {
     EXPECT_EQ(fieldValue(empty.execctrl, execctrl::wrapBottom), 0u);
 }
 
+// With pioasm's rules a number, a define or an expression as a jump target, and a label as
+// a value, count from the program's first address, as the SDK loads and relocates them.
+TEST(PastedForms, WithPioasmTargetsAndLabelValuesCountFromTheProgram) {
+    expectWords({{".program a", "nop", "nop", ".program b", "lp: nop", ".define BACK 0", "jmp BACK", "jmp (1)",
+                  "set x, lp", "jmp lp"},
+                 {0xA042, 0xA042, 0xA042, 0x0002, 0x0003, 0xE020, 0x0002}},
+                true);
+    expectError({{".program a", "nop", ".program b", "nop", "jmp 2"},
+                 ":5: error: jmp target address 2 is beyond the end of the program (2)"},
+                true);
+    expectWords({{"nop", "nop", "jmp 1"}, {0xA042, 0xA042, 0x0001}});  // the dialect's targets are addresses
+}
+
+TEST(PastedForms, WithPioasmAProgramIsLaidOutAsPioasmAsks) {
+    const ErrorCase cases[] = {
+        {{".program p", "nop", ".program p", "nop"}, ":3: error: program already exists in this block (p)"},
+        {{".program p", "nop", ".side_set 1 opt", "nop"},
+         ":3: error: .side_set must precede any program instructions (.side_set)"},
+        {{".program p", "nop", ".origin 3"}, ":3: error: .origin must precede any program instructions (.origin)"},
+        {{".program p", "nop", ".wrap_target"},
+         ":3: error: .wrap_target cannot be placed after the last program instruction (.wrap_target)"},
+        {{".program p", "nop", ".wrap", ".wrap"}, ":4: error: .wrap was already specified (.wrap)"},
+        {{".program p", ".wrap_target", ".wrap_target", "nop"},
+         ":3: error: .wrap_target was already specified (.wrap_target)"},
+    };
+    for (const ErrorCase& c : cases) expectError(c, true);
+    // A label and a define of one name would give a jump and a value two meanings.
+    expectError({{".define loop 1", "loop:", "nop"}, ":2: error: label has the name of a .define (loop)"});
+}
+
 TEST(PastedForms, WordsAfterTheOperandsAreReadOrReported) {
     const ErrorCase cases[] = {
         {{"wait 0 gpio 4 rel [1]"}, ":1: error: WAIT syntax error: unexpected parameter rel"},

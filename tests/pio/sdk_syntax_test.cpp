@@ -137,7 +137,7 @@ TEST(SdkSyntax, SideSetOptCountsAsTheOptionSays) {
 }
 
 TEST(SdkSyntax, WithPioasmAProgramWithoutWrapWrapsAroundItself) {
-    const Lines program = {".origin 4", "set pins, 1", "set pins, 0", "jmp 4"};
+    const Lines program = {".origin 4", "set pins, 1", "set pins, 0", "jmp 0"};
     struct Case {
         Lines lines;
         bool pioasm;
