@@ -31,7 +31,7 @@ lp: out pins, 1 side 0x2 [T - 1]
     push iffull block
     pull noblock
     irq wait 0 rel
-    set y, (T << 1) / 2
+    set y, ((T << 1) / 2)
 .wrap
 .program second
 .nostart
