@@ -24,6 +24,9 @@ and the shapes that each stress one part of the run:
     pioblocksN.bas     PIO blocks back to back on one state machine, each with labels of
                        its own names and jumps to them
     groupsN.bas        one PIO block whose one instruction line carries N "(x)" remarks
+    definesN.bas       one PIO block with a chain of 32 defines that each use the one
+                       before twice, and a define of N terms read by every line after
+                       it, between other defines
 
 the typical programs typicalN.bas and their C twins typicalN.c for N = 300, 2000 and
 10000 (5 rules, one #INCLUDE, one PIO block), sim.bas (eight state machines, four on each
@@ -312,6 +315,20 @@ def one_line_of_groups(group_count):
             "    set x, 1", "#PIOEND"]
 
 
+def chains_of_defines(line_count):
+    """A chain of defines each using the one before twice, and a long define read in
+    the lines after it, between defines that no value names: each define's value is read
+    once, not once for every use (2^32 times for the chain)."""
+    lines = ["#PIOSTART", ".pio 0", ".sm 0", ".program defines", ".define D0 1"]
+    lines += [f".define D{i} (D{i - 1} + D{i - 1})" for i in range(1, 33)]
+    lines += [".define LONG (" + " + ".join(["1"] * max(1, line_count // 10)) + ")", "    set x, (D32 & 1)"]
+    k = 0
+    while len(lines) + 4 <= line_count - 1:
+        lines += [f".define K{k} {k}", ".origin (LONG & 7)", "    set x, (LONG & 7)", "    set y, (D32 & 7)"]
+        k += 1
+    return fill_to(lines + ["#PIOEND"], line_count, lambda n: "' after the block")
+
+
 # The simulation input: eight state machines, four on each PIO block, whose programs keep
 # toggling their pins for the whole run, and the cycles #PIOSIM asks for.
 SIM_CYCLES = 100_000
@@ -429,6 +446,7 @@ def write_shape_inputs(folder, size):
     write_lines(os.path.join(folder, f"baud{size}.bas"), uppercase_baud_text(size))
     write_lines(os.path.join(folder, f"pioblocks{size}.bas"), back_to_back_pio_blocks(size))
     write_lines(os.path.join(folder, f"groups{size}.bas"), one_line_of_groups(size))
+    write_lines(os.path.join(folder, f"defines{size}.bas"), chains_of_defines(size))
 
 
 def write_typical_inputs(folder, line_count):

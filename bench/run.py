@@ -53,6 +53,7 @@ SHAPE_COMMANDS = [
     ("baud", "Halyard, BAUD0 and no lowercase b", "baud{n}.bas", "Halyard"),
     ("pioblocks", "Halyard, PIO blocks back to back", "pioblocks{n}.bas", "Halyard"),
     ("groups", "Halyard, one PIO line of N groups", "groups{n}.bas", "Halyard"),
+    ("defines", "PIOCHECK, chains of defines read on every line", "defines{n}.bas", "PIOCHECK"),
     ("piodense", "PIOCHECK, a PIO block every 100 lines", "prog{n}_piodense.bas", "PIOCHECK"),
 ]
 CAT = "cat"
