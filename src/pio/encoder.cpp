@@ -427,15 +427,18 @@ std::int64_t delayValue(PioContext& context, PioLine& line, std::int64_t largest
     return 0;
 }
 
+// A side value or delay still ahead of the cursor, which nothing would read.
+bool sideOrDelayLeft(const WordCursor& cursor) {
+    for (std::size_t at = cursor.next; const std::optional<PioWord> word = wordAt(cursor, at); ++at)
+        if (word->kind == PioWordKind::Delay || word->text() == "side") return true;
+    return false;
+}
+
 // Words after the operands are remarks, but a side value or delay after one of them, or
 // a second of either, would be lost unread.
 void rejectUnreadTail(PioContext& context, PioLine& line) {
-    const std::string stray(peekWord(line.words));
-    for (std::size_t at = line.words.next; const std::optional<PioWord> word = wordAt(line.words, at); ++at)
-        if (word->kind == PioWordKind::Delay || word->text() == "side") {
-            reject(context, line, "GEN", "word before a side-set or delay is not understood", stray);
-            return;
-        }
+    if (sideOrDelayLeft(line.words))
+        reject(context, line, "GEN", "word before a side-set or delay is not understood", std::string(peekWord(line.words)));
 }
 
 // The side value and the delay, in either order. A group among them is a remark,
@@ -464,9 +467,10 @@ std::int64_t addSideSetAndDelay(PioContext& context, PioLine& line, std::int64_t
     }
 }
 
-// .word inserts the raw value: no side-set or delay follows it.
+// .word inserts the raw value: a side-set or delay after it would be lost.
 std::int64_t rawWord(PioContext& context, PioLine& line) {
     std::optional<ValueReading> value = requiredOperand(context, line, ".word");
+    if (sideOrDelayLeft(line.words)) reject(context, line, "GEN", ".word takes no side-set or delay", ".word");
     if (!value) return 0;
     if (value->value >= 0 && value->value <= 65535) return value->value;
     reject(context, line, "GEN", ".word value out of range 0-65535", value->word);

@@ -108,7 +108,6 @@ TEST_F(Encoder, WordsOfEveryInstructionForm) {
         {".word &HA042", 0xA042},
         {"irq &H6", 0xC006},
         {".word %101", 0x0005},
-        {".word 65535 [3]", 0xFFFF},  // no delay after a raw word
     };
     for (const Case& c : cases) {
         pio.nextAddress[0] = 1;  // every case in the instruction memory
@@ -165,6 +164,7 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
         {"jmp far", "GEN", "jmp address out of range 0-31", "far"},  // a label past the memory
         {".word 65536", "GEN", ".word value out of range 0-65535", "65536"},
         {".word -1", "GEN", ".word value out of range 0-65535", "-1"},
+        {".word 65535 [3]", "GEN", ".word takes no side-set or delay", ".word"},  // it would be lost
         {"irq 32", "IRQ", irqMessage, "32"},
         {"irq 9", "IRQ", irqMessage, "9"},
         {"irq clear -1", "IRQ", irqMessage, "-1"},
