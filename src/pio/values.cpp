@@ -192,11 +192,17 @@ bool isPrefixOnly(std::string_view text) { return !text.empty() && prefixLength(
 
 bool endsTheOperands(const PioWord& word) { return word.kind == PioWordKind::Delay || word.text() == "side"; }
 
-// A number, a defined name or a value in brackets, as an operator's right-hand side.
-bool isOperand(const ValueScope& scope, const WordCursor& cursor, std::size_t at, std::string_view text) {
-    if (numberValue(text) || findDefine(scope, text)) return true;
+// A number or a defined name, as an operator's right-hand side.
+bool isOperandText(const ValueScope& scope, std::string_view text) {
+    return numberValue(text) || findDefine(scope, text);
+}
+
+// The same as a word of its own, which may also be a value in brackets.
+bool isOperandAt(const ValueScope& scope, const WordCursor& cursor, std::size_t at) {
     const std::optional<PioWord> word = wordAt(cursor, at);
-    return text.empty() && word && word->kind == PioWordKind::Group && !isRemarkAt(scope, cursor, at);
+    if (!word || word->kind == PioWordKind::Delay) return false;
+    if (word->kind == PioWordKind::Group) return !isRemarkAt(scope, cursor, at);
+    return isOperandText(scope, word->text());
 }
 
 }  // namespace
@@ -208,12 +214,10 @@ std::string expressionTail(const ValueScope& scope, const WordCursor& cursor) {
     if (text.empty() || binaryOperatorCharacters.find(text[0]) == std::string_view::npos) return {};
     if (numberValue(text) && text[0] == '&') return {};  // an «&h» number, a remark after the value
     const std::size_t operatorLength = text.find_first_not_of(binaryOperatorCharacters);
-    if (operatorLength != std::string_view::npos)
-        return isOperand(scope, cursor, cursor.next, text.substr(operatorLength)) ? std::string(text) : "";
-    const std::optional<PioWord> right = wordAt(cursor, cursor.next + 1);
-    if (!right || !isOperand(scope, cursor, cursor.next + 1, right->kind == PioWordKind::Plain ? right->text() : ""))
-        return {};
-    return std::string(text) + " " + std::string(right->text());
+    if (operatorLength != std::string_view::npos)  // the operand glued to it: «-1», «+N»
+        return isOperandText(scope, text.substr(operatorLength)) ? std::string(text) : "";
+    if (!isOperandAt(scope, cursor, cursor.next + 1)) return {};
+    return std::string(text) + " " + std::string(wordAt(cursor, cursor.next + 1)->text());
 }
 
 ValueReading readValueWord(const ValueScope& scope, const PioWord& word) {
