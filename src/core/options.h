@@ -27,6 +27,8 @@ struct PasmOptions {
     bool noHints = false;
     // Read .side_set N opt and a program without .wrap as the SDK's assembler does.
     bool pioasm = false;
+    // #PASMCFG rp2350: the source targets the RP2350 (as does a .pio_version 1 program).
+    bool rp2350 = false;
     std::int64_t simulationCycles = 0;  // #PIOSIM: the cycles to simulate, 0 for none
 };
 

@@ -12,7 +12,8 @@ namespace corvane {
 std::optional<SimTrace> simulateForCheckReport(Run& run) {
     if (!run.state.pioCheckMode || run.pasm.simulationCycles == 0) return std::nullopt;
     std::vector<SimSkipped> skipped;
-    SimTrace trace = simulate(simulationSetupOf(run.pio, run.pasm.simulationCycles, skipped));
+    const bool rp2350 = targetsRp2350(run.pasm.rp2350, run.pio);
+    SimTrace trace = simulate(simulationSetupOf(run.pio, run.pasm.simulationCycles, rp2350, skipped));
     writeSimulationReport(trace, skipped, [&](const std::string& line) { writeErrorLine(run.files.errorFile, line); });
     FileSystem& files = run.platform.files;
     writeWorkingFile(run.files, files, run.state.dataFolder, simTraceName, simulationJson(trace));

@@ -81,8 +81,9 @@ PioLineKind followLayout(PioContext& context, PioLine& line, const std::string& 
         return PioLineKind::Done;
     }
     const LayoutDirective layout{kind, value.value};
-    if (!layoutValueInRange(layout))
-        return rejectOutOfRange(context, line, name, layout.value, "0-" + std::to_string(highestLayoutValue(kind)));
+    const bool rp2350 = targetsRp2350(context.options.rp2350, context.assembler);
+    if (!layoutValueInRange(layout, rp2350))
+        return rejectOutOfRange(context, line, name, layout.value, "0-" + std::to_string(highestLayoutValue(kind, rp2350)));
     followLayoutDirective(context.assembler, layout);
     if (kind == LayoutKind::Machine) startMachine(currentMachine(context.assembler));
     return misplaced ? PioLineKind::Done : PioLineKind::Accepted;
@@ -213,23 +214,25 @@ PioLineKind setSideSet(PioContext& context, PioLine& line) {
     return result;
 }
 
-// A value of «.sim_in PIN LEVEL»; a missing one is an error.
-std::optional<std::int64_t> simInputValue(PioContext& context, PioLine& line) {
+// A value of a simulation directive; a missing one is an error with the directive's usage.
+std::optional<std::int64_t> simInputValue(PioContext& context, PioLine& line, const std::string& missing,
+                                          const std::string& usage) {
     const ValueReading reading = takeValue(scopeOf(context), line.words);
     if (reading.state == ValueState::Value) return reading.value;
     if (reading.state == ValueState::Fault) {
         rejectPioLine(context, line.source, "GEN", reading.fault, reading.detail);
     } else {
-        rejectPioLine(context, line.source, "DIR", ".sim_in needs a GPIO and a level", "PIN LEVEL");
+        rejectPioLine(context, line.source, "DIR", missing, usage);
     }
     return std::nullopt;
 }
 
 // «.sim_in PIN LEVEL»: the level the outside holds the GPIO at in a simulation.
 PioLineKind setSimInput(PioContext& context, PioLine& line) {
-    const std::optional<std::int64_t> pin = simInputValue(context, line);
+    const std::optional<std::int64_t> pin = simInputValue(context, line, ".sim_in needs a GPIO and a level", "PIN LEVEL");
     if (!pin) return PioLineKind::Done;
-    const std::optional<std::int64_t> level = simInputValue(context, line);
+    const std::optional<std::int64_t> level =
+        simInputValue(context, line, ".sim_in needs a GPIO and a level", "PIN LEVEL");
     if (!level) return PioLineKind::Done;
     if (*pin < 0 || *pin >= gpioCount) return rejectOutOfRange(context, line, ".sim_in", *pin, "0-31");
     if (*level < 0 || *level > 1) return rejectOutOfRange(context, line, ".sim_in", *level, "0-1");
@@ -258,6 +261,18 @@ PioLineKind addSimTxWords(PioContext& context, PioLine& line) {
     return PioLineKind::Accepted;
 }
 
+// «.sim_rxfifo I V»: the RX FIFO entry I (0-3) holds V when a simulation starts, as the
+// processor would have written it for a program that reads it with mov osr, rxfifo[].
+PioLineKind setSimRxEntry(PioContext& context, PioLine& line) {
+    const std::optional<std::int64_t> entry = simInputValue(context, line, ".sim_rxfifo needs an entry and a value", "I V");
+    if (!entry) return PioLineKind::Done;
+    const std::optional<std::int64_t> value = simInputValue(context, line, ".sim_rxfifo needs an entry and a value", "I V");
+    if (!value) return PioLineKind::Done;
+    if (*entry < 0 || *entry > 3) return rejectOutOfRange(context, line, ".sim_rxfifo", *entry, "0-3");
+    currentMachine(context.assembler).simRxEntries[static_cast<std::size_t>(*entry)] = static_cast<std::uint32_t>(*value);
+    return PioLineKind::Accepted;
+}
+
 using DirectiveHandler = PioLineKind (*)(PioContext&, PioLine&);
 
 struct NamedDirective {
@@ -269,7 +284,7 @@ const NamedDirective namedDirectives[] = {
     {".program", setProgramName}, {".frequency", setFrequency}, {".nostart", setNoStart},
     {".wrap_target", setWrapTarget}, {".wrap", setWrap},       {".side_set", setSideSet},
     {".decode", decodeDirective}, {".pio_version", checkPioVersion}, {".sim_in", setSimInput},
-    {".sim_tx", addSimTxWords},
+    {".sim_tx", addSimTxWords}, {".sim_rxfifo", setSimRxEntry},
 };
 
 enum class StoredValue { AsGiven, ThresholdOf32AsZero, AlwaysOne };

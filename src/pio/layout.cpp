@@ -34,17 +34,17 @@ ValueReading layoutValue(const PioAssembler& assembler, WordCursor& words) {
     return takeValue({assembler, true}, words);
 }
 
-std::int64_t highestLayoutValue(LayoutKind kind) {
+std::int64_t highestLayoutValue(LayoutKind kind, bool rp2350) {
     switch (kind) {
-        case LayoutKind::PioBlock: return pioBlockCount - 1;
+        case LayoutKind::PioBlock: return (rp2350 ? pioBlockCount : rp2040PioBlockCount) - 1;
         case LayoutKind::Machine: return machineCount - 1;
         case LayoutKind::Origin: return lastInstructionAddress;
     }
     return 0;
 }
 
-bool layoutValueInRange(const LayoutDirective& directive) {
-    return directive.value >= 0 && directive.value <= highestLayoutValue(directive.kind);
+bool layoutValueInRange(const LayoutDirective& directive, bool rp2350) {
+    return directive.value >= 0 && directive.value <= highestLayoutValue(directive.kind, rp2350);
 }
 
 void followLayoutDirective(PioAssembler& assembler, const LayoutDirective& directive) {

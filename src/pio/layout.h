@@ -29,8 +29,9 @@ struct LayoutDirective {
 ValueReading layoutValue(const PioAssembler& assembler, WordCursor& words);
 
 // The largest value the hardware has: block 1, machine 3, address 31; the smallest is 0.
-std::int64_t highestLayoutValue(LayoutKind kind);
-bool layoutValueInRange(const LayoutDirective& directive);
+// On the RP2350 block 2 too.
+std::int64_t highestLayoutValue(LayoutKind kind, bool rp2350);
+bool layoutValueInRange(const LayoutDirective& directive, bool rp2350);
 
 // Selects the block (its address count back at 0) or the machine, or moves the current
 // machine's origin and the address count to it. The value must be in range.

@@ -20,11 +20,12 @@ void recordDefineLine(PioContext& context, const std::string& normal, const Word
 }
 
 // Values outside the hardware, or that cannot be read, are ignored, as the line
-// assembler rejects them.
+// assembler rejects them. Block 2 is followed: whether the source targets the RP2350,
+// which has it, is known only at the end of this reading.
 void followLayout(PioContext& context, LayoutKind kind, WordCursor& words) {
     const ValueReading value = layoutValue(context.assembler, words);
     const LayoutDirective layout{kind, value.value};
-    if (value.state == ValueState::Fault || !layoutValueInRange(layout)) return;
+    if (value.state == ValueState::Fault || !layoutValueInRange(layout, true)) return;
     followLayoutDirective(context.assembler, layout);
     const std::string text = std::to_string(layout.value);
     if (kind == LayoutKind::PioBlock) writeDebugLine(context.debugLog, "PIO=" + text);

@@ -19,7 +19,9 @@
 
 namespace corvane {
 
-inline constexpr int pioBlockCount = 2;
+// The RP2350 has three PIO blocks, the RP2040 the first two of them.
+inline constexpr int pioBlockCount = 3;
+inline constexpr int rp2040PioBlockCount = 2;
 inline constexpr int machineCount = 4;
 // Each PIO block holds 32 instructions, at addresses 0 to 31.
 inline constexpr std::int64_t lastInstructionAddress = 31;
@@ -82,6 +84,7 @@ struct PioMachine {
     std::unordered_map<std::string, PioLabelReached> labelsReached;  // by name, or programLabelKey with pioasm's rule
     std::optional<PioLoadedProgram> loaded;
     std::vector<std::uint32_t> simTxWords;  // by .sim_tx lines, in order
+    std::array<std::uint32_t, 4> simRxEntries{};  // by .sim_rxfifo lines
 };
 
 // Where a define was last read and what it gave: a define is read where it is used, so
@@ -132,7 +135,7 @@ struct PioAssembler {
     int pio = 0;  // always 0-1: other values are rejected
     int sm = 0;   // always 0-3
     std::string pioProgramName;
-    std::int64_t nextAddress[pioBlockCount] = {0, 0};
+    std::int64_t nextAddress[pioBlockCount] = {};
     PioMachine machines[pioBlockCount][machineCount];
 
     // Pins of the block being assembled, reset at #PIOSTART of the second reading.
@@ -153,6 +156,7 @@ struct PioAssembler {
     mutable std::unordered_set<std::string> namesMissed;  // since defineEpoch last moved
 
     std::map<PioProgramKey, PioProgramExtent> programExtents;  // recorded by pass 1
+    bool versionOneSeen = false;  // pass 1 met a .pio_version 1 or rp2350: the source targets the RP2350
     std::set<std::string> programNames;  // of the PIO block of the source being read
 
     // The program being assembled: whether it gave .wrap and .wrap_target, and the
@@ -183,6 +187,12 @@ struct PioAssembler {
 inline PioMachine& currentMachine(PioAssembler& assembler) { return assembler.machines[assembler.pio][assembler.sm]; }
 inline const PioMachine& currentMachine(const PioAssembler& assembler) {
     return assembler.machines[assembler.pio][assembler.sm];
+}
+
+// The source targets the RP2350: a #PASMCFG rp2350 line or a .pio_version 1 program in
+// it, which the first reading has seen by the time the second reads a line.
+inline bool targetsRp2350(bool rp2350Option, const PioAssembler& assembler) {
+    return rp2350Option || assembler.versionOneSeen;
 }
 
 // Pass 1 places a word of the current program at the current block's next address.

@@ -109,6 +109,7 @@ void forgetPass1Layout(PioAssembler& assembler) {
         for (PioMachine& machine : block) machine.labels = {};
     assembler.defines.clear();
     assembler.programExtents.clear();
+    assembler.versionOneSeen = false;
     forgetDefineValues(assembler);
 }
 

@@ -1,5 +1,6 @@
-// The RP2040's PIO: its sizes, and the fields of the three configuration register
-// images, EXECCTRL, PINCTRL and SHIFTCTRL, as it lays them out.
+// The PIO of the RP2040 and of the RP2350: their sizes, and the fields of the three
+// configuration register images, EXECCTRL, PINCTRL and SHIFTCTRL, as each chip lays them
+// out (the RP2350 moves the status fields and adds IN_COUNT and the RX FIFO's modes).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ inline constexpr RegisterField wrapTop{12, 5};
 inline constexpr RegisterField wrapBottom{7, 5};
 inline constexpr RegisterField statusSelect{4, 1};
 inline constexpr RegisterField statusLevel{0, 4};
+// The RP2350's: STATUS_SEL 0 TX level, 1 RX level, 2 an IRQ flag.
+inline constexpr RegisterField statusSelectRp2350{5, 2};
+inline constexpr RegisterField statusLevelRp2350{0, 5};
 }  // namespace execctrl
 
 namespace pinctrl {
@@ -46,6 +50,11 @@ inline constexpr RegisterField outShiftDirection{19, 1};
 inline constexpr RegisterField inShiftDirection{18, 1};
 inline constexpr RegisterField autopull{17, 1};
 inline constexpr RegisterField autopush{16, 1};
+// The RP2350's: the RX FIFO's entries written (PUT) or read (GET) by MOV rxfifo[], and the
+// number of pins IN reads (0 for 32).
+inline constexpr RegisterField fjoinRxPut{15, 1};
+inline constexpr RegisterField fjoinRxGet{14, 1};
+inline constexpr RegisterField inCount{0, 5};
 }  // namespace shiftctrl
 
 inline std::uint32_t fieldValue(std::uint32_t image, RegisterField field) {

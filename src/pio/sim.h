@@ -27,6 +27,7 @@ struct SimMachineSetup {
     int origin = 0;  // the first instruction
     std::int64_t frequency = 0;  // 0 when not given
     std::vector<std::uint32_t> txWords;
+    std::array<std::uint32_t, 4> rxEntries{};  // the RX FIFO's entries as .sim_rxfifo preloads them
 };
 
 // The machines of one PIO block that run together, sharing its instruction memory, its
@@ -38,6 +39,7 @@ struct SimBlockSetup {
 };
 
 struct SimSetup {
+    bool rp2350 = false;  // the RP2350's PIO: version 1 instructions, its register layout, three blocks
     std::int64_t cycles = defaultSimCycles;
     std::array<std::uint8_t, gpioCount> inputLevels{};  // the level outside holds each GPIO at
     std::vector<SimBlockSetup> blocks;

@@ -20,8 +20,10 @@ void loadBlockProgram(PioAssembler& assembler, bool withErrors) {
         assembler.loadedWords[static_cast<std::size_t>(word.pio)][static_cast<std::size_t>(word.address)] = word.word;
 }
 
-SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, std::vector<SimSkipped>& skipped) {
+SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, bool rp2350,
+                           std::vector<SimSkipped>& skipped) {
     SimSetup setup;
+    setup.rp2350 = rp2350;
     setup.cycles = cycles;
     setup.inputLevels = assembler.simInputLevels;
     for (int pio = 0; pio < pioBlockCount; ++pio) {
@@ -38,7 +40,7 @@ SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, s
             const PioLoadedProgram& program = *machine.loaded;
             block.machines.push_back({sm, program.pinctrl, program.execctrl, program.shiftctrl,
                                       static_cast<int>(program.origin & (instructionMemorySize - 1)),
-                                      program.frequency, machine.simTxWords});
+                                      program.frequency, machine.simTxWords, machine.simRxEntries});
         }
         if (!block.machines.empty()) setup.blocks.push_back(std::move(block));
     }

@@ -18,7 +18,8 @@ void noteLoadedWord(PioAssembler& assembler, const std::string& addressText, con
 // block's words are loaded unless it had errors.
 void loadBlockProgram(PioAssembler& assembler, bool withErrors);
 // Every machine that got a program, in lock step per PIO block; a machine whose block had
-// errors is left out, and named in `skipped`.
-SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, std::vector<SimSkipped>& skipped);
+// errors is left out, and named in `skipped`. With rp2350 the machines are the RP2350's.
+SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, bool rp2350,
+                           std::vector<SimSkipped>& skipped);
 
 }  // namespace corvane

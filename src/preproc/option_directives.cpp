@@ -45,6 +45,7 @@ void handlePasmConfig(Run& run) {
         if (word == "showregs") pasm.showRegs = true;
         if (word == "nohints") pasm.noHints = true;
         if (word == "pioasm") pasm.pioasm = true;
+        if (toLowerAscii(word) == "rp2350") pasm.rp2350 = true;
     }
     run.lineText.clear();
 }

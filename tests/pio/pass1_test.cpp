@@ -57,7 +57,7 @@ TEST_F(Pass1, DirectivesAreWholeFirstWords) {
 }
 
 TEST_F(Pass1, ValuesOutsideTheHardwareAreIgnored) {
-    lines({".pio 2", ".sm 4", ".origin 32", ".pio -1"});
+    lines({".pio 3", ".sm 4", ".origin 32", ".pio -1"});
     EXPECT_EQ(pio.pio, 0);
     EXPECT_EQ(pio.sm, 0);
     EXPECT_EQ(pio.machines[0][0].origin, 0);
