@@ -592,7 +592,7 @@ def run_corvane(binary, folder, text, pio, sm):
         stderr = r.stderr.decode("utf-8", "replace")
     except subprocess.TimeoutExpired:
         status, stderr = "timeout", ""
-    result = {"status": status, "errors": [], "words": {}, "inits": {}}
+    result = {"status": status, "errors": [], "words": {}, "inits": {}, "stderr": stderr}
     for line in stderr.splitlines():
         m = ERROR_RE.match(line)
         if m:
@@ -687,7 +687,7 @@ def run_case(binary, pioasm, root, seed, index):
     got = run_corvane(binary, folder, text, pio, sm)
     corvane_rejects = got["status"] == 2
     if got["status"] not in (0, 2):
-        problems = ["Corvane ended with exit status %s" % got["status"]]
+        problems = ["Corvane ended with exit status %s: %s" % (got["status"], got["stderr"].strip()[-400:])]
     elif programs is None:
         problems = [] if corvane_rejects else ["pioasm rejects, Corvane accepts"]
     elif corvane_rejects:
