@@ -42,6 +42,8 @@ std::string heading(const PioAssembler& assembler) {
     std::string text = "\r\n;---Start of Generated Code and Commands---\r\n";
     text.append("' PIO=").append(dec(assembler.pio)).append(" State Machine=").append(dec(assembler.sm));
     text.append(" Program= ").append(assembler.pioProgramName).append("\r\n");
+    if (assembler.rp2350)
+        text.append("' Chip= RP2350 PIO version ").append(dec(programPioVersion(assembler))).append("\r\n");
     text += "\r\n'--- Generated Instruction Summary ---";
     text += "\r\n'addr instr  source                      original comments";
     text += "\r\n'---- ------ ----------------------      -----------------";

@@ -15,7 +15,9 @@ const char* const outSetDestinations[] = {"PINS", "X", "Y", "NULL", "PINDIRS", "
 const char* const inSources[] = {"PINS", "X", "Y", "NULL", " ", "PC", "ISR", "OSR"};
 const char* const movDestinations[] = {"PINS", "X", "Y", "NULL", "EXEC", "PC", "ISR", "OSR"};
 const char* const movSources[] = {"PINS", "X", "Y", "NULL", " ", "STATUS", "ISR", "OSR"};
-const char* const waitSources[] = {"GPIO", "PIN", "IRQ"};
+const char* const waitSources[] = {"GPIO", "PIN", "IRQ", "JMPPIN"};
+// The index bits 4:3 of an IRQ number: this block's, another's on the RP2350, or relative.
+const char* const irqIndexModes[] = {"", " PREV", " REL", " NEXT"};
 const char* const movOperations[] = {" ", " ! ", " :: ", " "};
 
 // What a decoded word is shown with: the assembler's pins and machine, and the hints option.
@@ -27,6 +29,7 @@ struct Decoding {
 constexpr int jmpPinCondition = 6;
 constexpr int pinsField = 0;
 constexpr int pindirsField = 4;
+constexpr int movPindirsField = 3;
 
 // The word in binary, most significant bit first, as 16 characters; a wider value keeps
 // its first 16 digits.
@@ -55,8 +58,15 @@ std::string jmpText(const Decoding& decoding, const std::string& bits) {
     return std::string(opcodeNames[0]) + " " + jmpConditions[condition] + " " + target;
 }
 
+// The flag of an IRQ index: on the RP2350 PREV and NEXT name another block's.
+std::string irqIndexText(const Decoding& decoding, const std::string& bits) {
+    const std::string flag = std::to_string(bitField(bits, 2, 0));
+    if (!decoding.assembler.rp2350) return flag + (bitSet(bits, 4) ? " REL" : "");
+    return flag + irqIndexModes[bitField(bits, 4, 3)];
+}
+
 // The source number stands in for a name where the source field is 3, which no WAIT
-// source names.
+// source of the RP2040 names; on the RP2350 it is the JMP pin and an offset of 0 to 3.
 std::string waitText(const Decoding& decoding, const std::string& bits) {
     const bool noHints = decoding.noHints;
     std::string head = std::string(opcodeNames[1]) + " " + bits[8] + " ";
@@ -67,8 +77,13 @@ std::string waitText(const Decoding& decoding, const std::string& bits) {
         case 1:
             return head + waitSources[1] + " " + std::to_string(index) +
                    pinRangeHint(index + decoding.assembler.inBase, 1, noHints);
-        case 2: return head + waitSources[2] + " " + std::to_string(bitField(bits, 2, 0)) + (bitSet(bits, 4) ? " REL" : "");
-        default: return head + std::to_string(source) + " " + std::to_string(index);
+        case 2: return head + waitSources[2] + " " + irqIndexText(decoding, bits);
+        default:
+            if (!decoding.assembler.rp2350) return head + std::to_string(source) + " " + std::to_string(index);
+            return head + waitSources[3] + " " + std::to_string(bitField(bits, 1, 0)) +
+                   pinRangeHint(fieldValue(currentMachine(decoding.assembler).execctrl, execctrl::jmpPin) +
+                                    bitField(bits, 1, 0),
+                                1, noHints);
     }
 }
 
@@ -95,8 +110,15 @@ std::string outText(const Decoding& decoding, const std::string& bits) {
     return text;
 }
 
+// The RP2350's moves between the ISR or OSR and an RX FIFO entry, bit 4 of PUSH/PULL.
+std::string rxFifoMoveText(const std::string& bits) {
+    const std::string entry = "RXFIFO[" + (bitSet(bits, 3) ? std::to_string(bitField(bits, 1, 0)) : "Y") + "]";
+    return bitSet(bits, 7) ? "MOV OSR " + entry : "MOV " + entry + " ISR";
+}
+
 // The pieces keep their spaces, so IFFULL and BLOCK stand two spaces apart.
-std::string pushPullText(const std::string& bits) {
+std::string pushPullText(const Decoding& decoding, const std::string& bits) {
+    if (decoding.assembler.rp2350 && bitSet(bits, 4)) return rxFifoMoveText(bits);
     const bool pull = bitSet(bits, 7);
     std::string text = pull ? "PULL" : "PUSH";
     if (bitSet(bits, 6)) text += pull ? " IFEMPTY " : " IFFULL ";
@@ -104,16 +126,20 @@ std::string pushPullText(const std::string& bits) {
     return text;
 }
 
-// MOV Y, Y is the canonical no-operation word.
-std::string movText(const std::string& bits) {
-    std::string text = std::string(opcodeNames[5]) + " " + movDestinations[bitField(bits, 7, 5)] +
-                       movOperations[bitField(bits, 4, 3)] + movSources[bitField(bits, 2, 0)];
+// MOV Y, Y is the canonical no-operation word. The RP2350 moves to PINDIRS where the
+// RP2040 has no destination.
+std::string movText(const Decoding& decoding, const std::string& bits) {
+    const std::int64_t destination = bitField(bits, 7, 5);
+    const char* destinationName =
+        decoding.assembler.rp2350 && destination == movPindirsField ? "PINDIRS" : movDestinations[destination];
+    std::string text = std::string(opcodeNames[5]) + " " + destinationName + movOperations[bitField(bits, 4, 3)] +
+                       movSources[bitField(bits, 2, 0)];
     return text == "MOV Y Y" ? "NOP" : text;
 }
 
-std::string irqText(const std::string& bits) {
+std::string irqText(const Decoding& decoding, const std::string& bits) {
     const char* mode = bitSet(bits, 6) ? "CLEAR " : bitSet(bits, 5) ? "WAIT " : "NOWAIT ";
-    return std::string(opcodeNames[6]) + " " + mode + std::to_string(bitField(bits, 2, 0)) + (bitSet(bits, 4) ? " REL" : "");
+    return std::string(opcodeNames[6]) + " " + mode + irqIndexText(decoding, bits);
 }
 
 // SET data to pins shows as many binary digits as there are SET pins.
@@ -132,9 +158,9 @@ std::string instructionText(const Decoding& decoding, const std::string& bits) {
         case 1: return waitText(decoding, bits);
         case 2: return inText(decoding, bits);
         case 3: return outText(decoding, bits);
-        case 4: return pushPullText(bits);
-        case 5: return movText(bits);
-        case 6: return irqText(bits);
+        case 4: return pushPullText(decoding, bits);
+        case 5: return movText(decoding, bits);
+        case 6: return irqText(decoding, bits);
         default: return setText(decoding, bits);
     }
 }

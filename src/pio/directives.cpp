@@ -8,6 +8,7 @@
 #include "pio/readings.h"
 #include "pio/register_display.h"
 #include "pio/registers.h"
+#include "pio/sdk_config.h"
 #include "pio/values.h"
 
 namespace corvane {
@@ -96,13 +97,24 @@ PioLineKind setFrequency(PioContext& context, PioLine& line) {
     return PioLineKind::Accepted;
 }
 
-// Only the SDK's first instruction set is assembled.
-PioLineKind checkPioVersion(PioContext& context, PioLine& line) {
-    std::optional<std::int64_t> version = directiveValue(context, line);
-    if (!version) return PioLineKind::Done;
-    if (*version == 0) return PioLineKind::Accepted;
-    rejectPioLine(context, line.source, "DIR", "PIO version " + std::to_string(*version) + " is not supported", "0");
-    return PioLineKind::Done;
+// «.pio_version 0|1|rp2040|rp2350»: before the first .program the version of the block's
+// programs, inside one the program's own, before its first instruction. A version 1
+// program makes the source the RP2350's, which pass 1 has already taken note of.
+PioLineKind setPioVersion(PioContext& context, PioLine& line) {
+    const std::string given(peekWord(line.words));
+    const std::optional<int> version = pioVersionOf(scopeOf(context), line.words);
+    if (!version) {
+        rejectPioLine(context, line.source, "DIR", ".pio_version Invalid Value " + given,
+                      "0, 1, rp2040, rp2350");
+        return PioLineKind::Done;
+    }
+    PioAssembler& assembler = context.assembler;
+    if (assembler.firstWordAddress) {
+        rejectPioLine(context, line.source, "GEN", ".pio_version must precede any program instructions", ".pio_version");
+        return PioLineKind::Done;
+    }
+    (assembler.programSerial == 0 ? assembler.blockVersion : assembler.programVersion) = *version;
+    return PioLineKind::Accepted;
 }
 
 PioLineKind setNoStart(PioContext& context, PioLine&) {
@@ -283,7 +295,7 @@ struct NamedDirective {
 const NamedDirective namedDirectives[] = {
     {".program", setProgramName}, {".frequency", setFrequency}, {".nostart", setNoStart},
     {".wrap_target", setWrapTarget}, {".wrap", setWrap},       {".side_set", setSideSet},
-    {".decode", decodeDirective}, {".pio_version", checkPioVersion}, {".sim_in", setSimInput},
+    {".decode", decodeDirective}, {".pio_version", setPioVersion}, {".sim_in", setSimInput},
     {".sim_tx", addSimTxWords}, {".sim_rxfifo", setSimRxEntry},
 };
 
@@ -333,6 +345,12 @@ const RegisterDirective registerDirectives[] = {
     {".fjoin_tx", RegisterKind::ShiftCtrl, shiftctrl::fjoinTx, "30 FJOIN_TX", 0, nullptr, StoredValue::AlwaysOne},
 };
 
+// The RP2350 moves the status fields: STATUS_SEL takes 0 to 2 (an IRQ flag), STATUS_N 0 to 31.
+const RegisterDirective rp2350RegisterDirectives[] = {
+    {".status_sel", RegisterKind::ExecCtrl, execctrl::statusSelectRp2350, "6:5 STATUS_SEL", 2, "0-2"},
+    {".status_n", RegisterKind::ExecCtrl, execctrl::statusLevelRp2350, "4:0 STATUS_N", 31, "0-31"},
+};
+
 std::int64_t storedFieldValue(const RegisterDirective& directive, std::int64_t value) {
     if (directive.stored == StoredValue::AlwaysOne) return 1;
     if (directive.stored == StoredValue::ThresholdOf32AsZero && value == 32) return 0;
@@ -343,9 +361,9 @@ PioLineKind setRegisterField(PioContext& context, PioLine& line, const RegisterD
     std::optional<std::int64_t> given = std::int64_t{1};
     if (directive.stored != StoredValue::AlwaysOne) given = directiveValue(context, line);
     if (!given) return PioLineKind::Done;
-    const auto value = static_cast<std::int32_t>(*given);  // the operand rule keeps 32 bits
-    if (directive.range && (value < 0 || value > directive.highest))
-        return rejectOutOfRange(context, line, directive.name, value, directive.range);
+    if (directive.range && (*given < 0 || *given > directive.highest))
+        return rejectOutOfRange(context, line, directive.name, *given, directive.range);
+    const auto value = static_cast<std::int32_t>(*given);
     if (directive.pinField) context.assembler.*directive.pinField = value;
     std::uint32_t& image = registerImage(currentMachine(context.assembler), directive.kind);
     const std::uint32_t before = image;
@@ -412,9 +430,13 @@ const Directive* findDirective(const Directive (&table)[count], std::string_view
 
 PioLineResult assembleDirectiveLine(PioContext& context, PioLine& line, const std::string& text,
                                     const std::string& first) {
+    if (std::optional<PioLineKind> kind = assembleSdkConfigDirective(context, line, first)) return {*kind};
     if (std::optional<LayoutKind> layout = layoutKindOf(first)) return {followLayout(context, line, first, *layout)};
     if (const NamedDirective* directive = findDirective(namedDirectives, first))
         return {directive->handle(context, line)};
+    if (context.assembler.rp2350)
+        if (const RegisterDirective* directive = findDirective(rp2350RegisterDirectives, first))
+            return {setRegisterField(context, line, *directive)};
     if (const RegisterDirective* directive = findDirective(registerDirectives, first))
         return {setRegisterField(context, line, *directive)};
     return assembleUnmatchedLine(context, line, text, first);
@@ -423,11 +445,12 @@ PioLineResult assembleDirectiveLine(PioContext& context, PioLine& line, const st
 }  // namespace
 
 bool isDirectiveWord(std::string_view first) {
-    return layoutKindOf(first) || first == ".define" || first == langOptions ||
+    return layoutKindOf(first) || first == ".define" || first == langOptions || isSdkConfigDirective(first) ||
            findDirective(namedDirectives, first) || findDirective(registerDirectives, first);
 }
 
 PioLineResult assemblePioLine(PioContext& context, const std::string& line) {
+    context.assembler.rp2350 = targetsRp2350(context.options.rp2350, context.assembler);
     const std::string text = pioLineText(context.assembler, line, context.lineNumber);
     PioLine pioLine{line, wordCursorOf(text)};
     const std::string first = firstWord(pioLine.words);

@@ -55,6 +55,7 @@ void reject(PioContext& context, PioLine& line, const std::string& family, const
     line.failed = true;
 }
 
+
 // A value that cannot be read is reported, and so is a missing one, naming the
 // instruction that needs it. Neither gives a value.
 std::optional<ValueReading> requiredValue(PioContext& context, PioLine& line, const ValueReading& reading,
@@ -209,7 +210,9 @@ std::int64_t encodeJmp(PioContext& context, PioLine& line) {
     return condition.value_or(0) * 32 + jumpAddress(context, line, condition.has_value());
 }
 
-bool isWaitSourceName(std::string_view word) { return lookUp(waitSources, word).has_value(); }
+bool isWaitSourceName(std::string_view word) {
+    return lookUp(waitSources, word).has_value() || word == "jmppin" || word.starts_with("jmppin+");
+}
 
 // The polarity may be left out, as in the SDK: «wait irq 4» waits for 1. A group right
 // before the source is the polarity, not a remark: «wait (0) irq 7».
@@ -247,10 +250,73 @@ bool relWordGiven(const PioLine& line) {
                        [](const PioWord& word) { return word.kind == PioWordKind::Plain && word.text() == "rel"; });
 }
 
+constexpr int waitJmpPin = 3;
+constexpr std::int64_t highestJmpPinOffset = 3;
+// The RP2350B's GPIOs 32 to 47 are reached through a GPIO base of the PIO block.
+constexpr std::int64_t highestUpperGpio = 47;
+
+// «prev» or «next» before an IRQ number: the flag of the previous or the next PIO block,
+// in the index bits 4:3; a word of version 1.
+std::int64_t irqBlockBits(PioContext& context, PioLine& line) {
+    const std::string_view word = peekWord(line.words);
+    if (word != "prev" && word != "next") return 0;
+    const std::string construct = "irq " + std::string(word);
+    nextWord(line.words);
+    versionOneRequired(context, line, construct);
+    if (relGiven(context, line)) reject(context, line, "GEN", "'rel' is not supported for '" + construct + "'", "rel");
+    return construct == "irq prev" ? 0x08 : 0x18;
+}
+
+// «wait P jmppin [+ K]»: the JMP pin and the K-th pin after it, K 0 to 3. The offset is
+// written with its "+" («+ 3», «+3» or glued «jmppin+3»).
+std::int64_t jmpPinOffset(PioContext& context, PioLine& line, std::string_view glued) {
+    ValueReading offset{ValueState::Value, 0, "0", {}, {}};
+    if (!glued.empty()) {
+        const PioWord word{glued.data(), static_cast<std::uint32_t>(glued.size()), PioWordKind::Plain};
+        offset = readValueWord(scopeOf(context), word);
+    } else if (peekWord(line.words).starts_with('+')) {
+        offset = takeValue(scopeOf(context), line.words);
+    } else if (const std::optional<PioWord> next = wordAt(line.words, line.words.next);
+               next && next->kind != PioWordKind::Delay && (numberValue(next->text()) || next->kind == PioWordKind::Group)) {
+        reject(context, line, "WAIT", "unexpected parameter", std::string(next->text()) + " (write jmppin + K)");
+        return 0;
+    }
+    if (offset.state == ValueState::Fault) reject(context, line, "GEN", offset.fault, offset.detail);
+    else if (offset.value >= 0 && offset.value <= highestJmpPinOffset) return offset.value;
+    else reject(context, line, "GEN", "jmppin offset out of range 0-3", offset.word);
+    return 0;
+}
+
+// The GPIO, pin or IRQ number that the wait source names.
+std::int64_t waitIndex(PioContext& context, PioLine& line, int source) {
+    const std::optional<ValueReading> index =
+        source == waitIrq ? irqNumber(context, line, "wait") : requiredOperand(context, line, "wait");
+    if (!index) return 0;
+    const std::int64_t highestIndex = source == waitIrq ? 7 : 31;
+    if (index->value >= 0 && index->value <= highestIndex) return index->value;
+    if (source == 0 && context.assembler.rp2350 && index->value <= highestUpperGpio)
+        reject(context, line, "GEN",
+               "GPIO 32-47 are reached through the PIO block's GPIO base, which the generated commands cannot set",
+               index->word);
+    else
+        reject(context, line, "GEN", "wait index out of range 0-" + std::to_string(highestIndex), index->word);
+    return 0;
+}
+
 std::int64_t encodeWait(PioContext& context, PioLine& line) {
     std::int64_t word = 0x2000 + waitPolarity(context, line) * 128;
 
     std::string sourceWord = nextWord(line.words);
+    std::string gluedOffset;  // of «jmppin+3»
+    if (sourceWord.starts_with("jmppin+")) {
+        gluedOffset = sourceWord.substr(std::string_view("jmppin").size());
+        sourceWord.resize(std::string_view("jmppin").size());
+    }
+    if (sourceWord == "jmppin") {
+        versionOneRequired(context, line, "wait jmppin");
+        if (relWordGiven(line)) reject(context, line, "WAIT", "unexpected parameter", "rel");
+        return word + waitJmpPin * 32 + jmpPinOffset(context, line, gluedOffset);
+    }
     std::optional<int> source = lookUp(waitSources, sourceWord);
     if (source) word += *source * 32;
     else reject(context, line, "WAIT", "unexpected parameter", sourceWord);
@@ -259,16 +325,14 @@ std::int64_t encodeWait(PioContext& context, PioLine& line) {
         takeValue(scopeOf(context), line.words);  // the index, so that the tail stays in place
         return word;
     }
-    const std::int64_t highestIndex = source == waitIrq ? 7 : 31;
-    if (source == waitIrq && relGiven(context, line)) word += 16;
+    if (source == waitIrq) {
+        const std::int64_t block = irqBlockBits(context, line);
+        if (block == 0 && relGiven(context, line)) word += 16;
+        word += block;
+    }
     // Only an IRQ index is relative; after any other, «rel» would end the line unread.
     if (source != waitIrq && relWordGiven(line)) reject(context, line, "WAIT", "unexpected parameter", "rel");
-    const std::optional<ValueReading> index =
-        source == waitIrq ? irqNumber(context, line, "wait") : requiredOperand(context, line, "wait");
-    if (index) {
-        if (index->value >= 0 && index->value <= highestIndex) word += index->value;
-        else reject(context, line, "GEN", "wait index out of range 0-" + std::to_string(highestIndex), index->word);
-    }
+    word += waitIndex(context, line, *source);
     skipWordIf(line.words, "rel");  // so that a side value or delay after it still counts
     return word;
 }
@@ -307,27 +371,106 @@ std::int64_t encodeFifo(PioLine& line, std::int64_t word, std::string_view condi
     }
 }
 
-std::int64_t encodePush(PioContext&, PioLine& line) { return encodeFifo(line, 0x8020, "iffull"); }
-std::int64_t encodePull(PioContext&, PioLine& line) { return encodeFifo(line, 0x80A0, "ifempty"); }
+// A .fifo mode that leaves no FIFO for the instruction would stall it for ever.
+std::int64_t encodePush(PioContext& context, PioLine& line) {
+    const PioMachine& machine = currentMachine(context.assembler);
+    if (machine.fifoGiven && !rxFifoForPush(machine.shiftctrl))
+        reject(context, line, "GEN", "FIFO must be configured for 'txrx' or 'rx' to use this instruction", "push");
+    return encodeFifo(line, 0x8020, "iffull");
+}
+
+std::int64_t encodePull(PioContext& context, PioLine& line) {
+    const PioMachine& machine = currentMachine(context.assembler);
+    if (machine.fifoGiven && !txFifoForPull(machine.shiftctrl))
+        reject(context, line, "GEN", "FIFO must be configured for 'txrx' or 'tx' to use this instruction", "pull");
+    return encodeFifo(line, 0x80A0, "ifempty");
+}
+
+constexpr int movPindirs = 3;
+constexpr std::int64_t rxFifoMove = 0x8010;  // in the PUSH/PULL opcode, bit 7 set for a read
+constexpr std::int64_t rxFifoRead = 0x80;
+constexpr std::int64_t rxFifoIndexed = 0x08;
+constexpr std::int64_t highestRxFifoIndex = 3;
+
+// The index of «rxfifo[y]» or «rxfifo[N]», N 0 to 3: the index bits of the move, or
+// nothing after an error.
+std::optional<std::int64_t> rxFifoIndex(PioContext& context, PioLine& line) {
+    const std::optional<PioWord> index = wordAt(line.words, line.words.next);
+    if (!index || index->kind != PioWordKind::Delay) {
+        reject(context, line, "GEN", "rxfifo needs an index, [y] or [0-3]", "rxfifo");
+        return std::nullopt;
+    }
+    ++line.words.next;
+    if (withoutOuterSpaces(index->text().substr(1, index->text().size() - 2)) == "y") return 0;
+    const ValueReading reading = readValueWord(scopeOf(context), *index);
+    if (reading.state == ValueState::Fault) reject(context, line, "GEN", reading.fault, reading.detail);
+    else if (reading.value >= 0 && reading.value <= highestRxFifoIndex) return rxFifoIndexed | reading.value;
+    else reject(context, line, "GEN", "rxfifo index out of range 0-3", reading.word);
+    return std::nullopt;
+}
+
+// The RX FIFO's entries as registers: «mov rxfifo[i], isr» writes one, «mov osr,
+// rxfifo[i]» reads one; no operation on the data.
+std::int64_t encodeRxFifoMove(PioContext& context, PioLine& line, bool read, const std::string& other,
+                              bool withOperation) {
+    versionOneRequired(context, line, "mov rxfifo[], ");
+    std::int64_t word = rxFifoMove | (read ? rxFifoRead : 0);
+    if (withOperation) reject(context, line, "MOV", "mov rxfifo[] takes no operation", other);
+    if (!read && other != "isr") reject(context, line, "MOV", "mov rxfifo[] source must be isr", other);
+    if (read && other != "osr") reject(context, line, "MOV", "mov rxfifo[] target must be osr", other);
+    const std::uint32_t shiftctrl = currentMachine(context.assembler).shiftctrl;
+    if (!fieldValue(shiftctrl, read ? shiftctrl::fjoinRxGet : shiftctrl::fjoinRxPut))
+        reject(context, line, "GEN",
+               read ? "FIFO must be configured for 'txget' or 'putget' to use this instruction"
+                    : "FIFO must be configured for 'txput' or 'putget' to use this instruction",
+               "rxfifo");
+    return word;
+}
+
+// The operation stands as a word of its own or glued to the source: «~ x», «~x». Its
+// bits, and the source taken from the line.
+std::int64_t movOperation(PioLine& line, std::string& source) {
+    source = nextWord(line.words);
+    if (source == "!" || source == "~" || source == "::") {
+        const std::int64_t bits = source == "::" ? 16 : 8;
+        source = nextWord(line.words);
+        return bits;
+    }
+    if (source.starts_with("::")) {
+        source.erase(0, 2);
+        return 16;
+    }
+    if (source.starts_with("!") || source.starts_with("~")) {
+        source.erase(0, 1);
+        return 8;
+    }
+    return 0;
+}
 
 std::int64_t encodeMov(PioContext& context, PioLine& line) {
     std::int64_t word = 0xA000;
-    std::string destination = nextWord(line.words);
-    if (std::optional<int> code = lookUp(movDestinations, destination)) word += *code * 32;
-    else reject(context, line, "MOV", "Invalid operator Or destination ", destination);
-
-    // The operation stands as a word of its own or glued to the source: «~ x», «~x».
-    std::string source = nextWord(line.words);
-    if (source == "!" || source == "~" || source == "::") {
-        word += source == "::" ? 16 : 8;
-        source = nextWord(line.words);
-    } else if (source.starts_with("::")) {
-        word += 16;
-        source.erase(0, 2);
-    } else if (source.starts_with("!") || source.starts_with("~")) {
-        word += 8;
-        source.erase(0, 1);
+    const std::string destination = nextWord(line.words);
+    if (destination == "rxfifo") {
+        const std::optional<std::int64_t> index = rxFifoIndex(context, line);
+        std::string source;
+        const std::int64_t operation = movOperation(line, source);
+        return encodeRxFifoMove(context, line, false, source, operation != 0) | index.value_or(0);
     }
+    if (destination == "pindirs") {
+        versionOneRequired(context, line, "mov pindirs");
+        word += movPindirs * 32;
+    } else if (std::optional<int> code = lookUp(movDestinations, destination)) {
+        word += *code * 32;
+    } else {
+        reject(context, line, "MOV", "Invalid operator Or destination ", destination);
+    }
+    std::string source;
+    const std::int64_t operation = movOperation(line, source);
+    if (source == "rxfifo") {
+        const std::optional<std::int64_t> index = rxFifoIndex(context, line);
+        return encodeRxFifoMove(context, line, true, destination, operation != 0) | index.value_or(0);
+    }
+    word += operation;
     if (std::optional<int> code = lookUp(movSources, source)) word += *code;
     else reject(context, line, "MOV", "Invalid source", source);
     return word;
@@ -335,7 +478,9 @@ std::int64_t encodeMov(PioContext& context, PioLine& line) {
 
 std::int64_t encodeIrq(PioContext& context, PioLine& line) {
     std::int64_t word = 0xC000;
-    if (relGiven(context, line)) word += 16;
+    const std::int64_t block = irqBlockBits(context, line);
+    if (block == 0 && relGiven(context, line)) word += 16;
+    word += block;
     const std::string_view mode = peekWord(line.words);
     if (mode == "wait") word += 0x20;
     else if (mode == "clear") word += 0x40;
@@ -485,6 +630,20 @@ void noteProgramWord(PioAssembler& assembler) {
 }
 
 }  // namespace
+
+bool versionOneRequired(PioContext& context, PioLine& line, const std::string& construct) {
+    if (programPioVersion(context.assembler) >= 1) return false;
+    reject(context, line, "GEN", "PIO version 1 is required for '" + construct + "'",
+           context.assembler.rp2350 ? ".pio_version 0" : "RP2040");
+    return true;
+}
+
+bool rxFifoForPush(std::uint32_t shiftctrl) {
+    return !fieldValue(shiftctrl, shiftctrl::fjoinTx) && !fieldValue(shiftctrl, shiftctrl::fjoinRxPut) &&
+           !fieldValue(shiftctrl, shiftctrl::fjoinRxGet);
+}
+
+bool txFifoForPull(std::uint32_t shiftctrl) { return !fieldValue(shiftctrl, shiftctrl::fjoinRx); }
 
 bool isInstructionWord(std::string_view word) { return findInstruction(word) != nullptr; }
 

@@ -18,6 +18,15 @@ struct PioLine {
     bool failed = false;
 };
 
+// A version 1 construct in a version 0 program is reported on the line, named as the
+// SDK's assembler names it; true when it was.
+bool versionOneRequired(PioContext& context, PioLine& line, const std::string& construct);
+
+// What the machine's FIFO configuration leaves: an RX FIFO to push to (none when the RX
+// FIFO is joined into the TX one, or its entries are registers), a TX FIFO to pull from.
+bool rxFifoForPush(std::uint32_t shiftctrl);
+bool txFifoForPull(std::uint32_t shiftctrl);
+
 // nop, jmp, wait, in, out, push, pull, mov, irq, set: the words that take an address.
 bool isInstructionWord(std::string_view word);
 

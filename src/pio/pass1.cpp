@@ -65,6 +65,8 @@ void pass1Line(PioContext& context, const std::string& line) {
         startPioProgram(assembler, line);
     } else if (first == ".decode") {
         assembler.decodeMode = true;
+    } else if (first == ".pio_version") {
+        if (pioVersionOf({assembler, true}, words) == 1) assembler.versionOneSeen = true;
     } else if (!assembler.decodeMode && !isDirectiveWord(first)) {
         placeLine(assembler, text, first, context.lineNumber);
     }

@@ -73,6 +73,8 @@ void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line
     ++assembler.blockSerial;
     assembler.programSerial = 0;
     assembler.programNames.clear();
+    assembler.blockVersion.reset();
+    assembler.programVersion.reset();
     startProgramWrap(assembler);
     if (secondReading) startPioBlock(assembler);
 }
@@ -96,6 +98,7 @@ void startPioProgram(PioAssembler& assembler, std::string_view line) {
     std::string().swap(assembler.pioProgramName);
     assembler.pioProgramName = pioProgramNameOf(line);
     ++assembler.programSerial;
+    assembler.programVersion.reset();
     startProgramWrap(assembler);
 }
 

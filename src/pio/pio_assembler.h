@@ -80,6 +80,7 @@ struct PioMachine {
     std::int64_t wrap = 0;
     std::int64_t wrapTarget = 0;
     bool noStart = false;
+    bool fifoGiven = false;  // a .fifo line set the FIFO joins, which push and pull must then fit
     PioLabels labels;  // recorded by pass 1
     std::unordered_map<std::string, PioLabelReached> labelsReached;  // by name, or programLabelKey with pioasm's rule
     std::optional<PioLoadedProgram> loaded;
@@ -157,6 +158,11 @@ struct PioAssembler {
 
     std::map<PioProgramKey, PioProgramExtent> programExtents;  // recorded by pass 1
     bool versionOneSeen = false;  // pass 1 met a .pio_version 1 or rp2350: the source targets the RP2350
+    // The chip of the source as the second reading knows it (targetsRp2350), which the
+    // decoder and the generated text read.
+    bool rp2350 = false;
+    // .pio_version of the block, before its first .program, and of the program.
+    std::optional<int> blockVersion, programVersion;
     std::set<std::string> programNames;  // of the PIO block of the source being read
 
     // The program being assembled: whether it gave .wrap and .wrap_target, and the
@@ -193,6 +199,12 @@ inline const PioMachine& currentMachine(const PioAssembler& assembler) {
 // it, which the first reading has seen by the time the second reads a line.
 inline bool targetsRp2350(bool rp2350Option, const PioAssembler& assembler) {
     return rp2350Option || assembler.versionOneSeen;
+}
+
+// The PIO version of the program being assembled: as .pio_version gives it, else the
+// chip's (1 on the RP2350), as the SDK builds for each chip.
+inline int programPioVersion(const PioAssembler& assembler) {
+    return assembler.programVersion.value_or(assembler.blockVersion.value_or(assembler.rp2350 ? 1 : 0));
 }
 
 // Pass 1 places a word of the current program at the current block's next address.

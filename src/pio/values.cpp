@@ -270,6 +270,16 @@ bool isRemarkAt(const ValueScope& scope, const WordCursor& cursor, std::size_t a
     return after && !endsTheOperands(*after);
 }
 
+std::optional<int> pioVersionOf(const ValueScope& scope, WordCursor& words) {
+    const std::string_view chip = peekWord(words);
+    if (chip == "rp2040") return 0;
+    if (chip == "rp2350") return 1;
+    const ValueReading reading = takeValue(scope, words);
+    if (reading.state == ValueState::Value && (reading.value == 0 || reading.value == 1))
+        return static_cast<int>(reading.value);
+    return std::nullopt;
+}
+
 const PioDefine* findDefine(const ValueScope& scope, std::string_view name) {
     const PioAssembler& assembler = scope.assembler;
     auto found = assembler.defines.find({assembler.blockSerial, std::string(name)});

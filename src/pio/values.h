@@ -60,6 +60,10 @@ std::string expressionTail(const ValueScope& scope, const WordCursor& cursor);
 // defines with the line's own operand still after it («jmp (high) x-- bit49»).
 bool isRemarkAt(const ValueScope& scope, const WordCursor& cursor, std::size_t at);
 
+// The version a .pio_version line gives, from the words after the directive: 0 or
+// rp2040, 1 or rp2350; nothing for any other value.
+std::optional<int> pioVersionOf(const ValueScope& scope, WordCursor& words);
+
 // The define a name stands for where the reading is, if any.
 const PioDefine* findDefine(const ValueScope& scope, std::string_view name);
 // The name and expression of a .define line, from the words after the directive;

@@ -135,7 +135,7 @@ TEST_F(Encoder, RejectedOperandsReportTheLineAndStillTakeAnAddress) {
         {"out pinsfoo, 1", "GEN", "Invalid destination", "pinsfoo"},
         {"mov pinsx, y", "MOV", "Invalid operator Or destination ", "pinsx"},
         {"mov isrq, y", "MOV", "Invalid operator Or destination ", "isrq"},
-        {"mov pindirs, x", "MOV", "Invalid operator Or destination ", "pindirs"},
+        {"mov pindirs, x", "GEN", "PIO version 1 is required for 'mov pindirs'", "RP2040"},
         {"mov x, nullify", "MOV", "Invalid source", "nullify"},
         {"nop [32]", "DELAY", "Delay value > allowed maximum of 31", "32"},
         {"nop [-1]", "DELAY", "Delay value > allowed maximum of 31", "-1"},

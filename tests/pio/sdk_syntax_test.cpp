@@ -97,9 +97,10 @@ TEST(SdkSyntax, WhatCannotBeReadIsReportedOnTheLineThatUsesIt) {
     }
 }
 
-TEST(SdkSyntax, PioVersionOneIsReportedNotAssembled) {
-    const Assembled assembled = assembleBlock({".pio_version 1"});
-    EXPECT_EQ(assembled.errors, rejection(".pio_version 1", "DIR", "PIO version 1 is not supported", "0"));
+TEST(SdkSyntax, PioVersionsOtherThanZeroAndOneAreReported) {
+    EXPECT_EQ(assembleBlock({".pio_version 2"}).errors,
+              rejection(".pio_version 2", "DIR", ".pio_version Invalid Value 2", "0, 1, rp2040, rp2350"));
+    EXPECT_EQ(assembleBlock({".pio_version rp2040", "nop"}).errors, "");
 }
 
 TEST(SdkSyntax, AnUnusedDefineIsNoErrorAndDefinesBelongToTheirProgram) {
