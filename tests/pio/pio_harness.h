@@ -98,13 +98,14 @@ struct Assembled {
     std::string errors;
     std::string diagnostics;  // ":LINE: error: MESSAGE" lines, the block's lines counted from 1
     std::int64_t errorCount = 0;
-    std::uint32_t execctrl = 0, pinctrl = 0;
+    std::uint32_t execctrl = 0, pinctrl = 0, shiftctrl = 0;
 };
 
 // One block through both readings, as the dispatcher drives them.
-inline Assembled assembleBlock(const std::vector<std::string>& lines, bool pioasm = false) {
+inline Assembled assembleBlock(const std::vector<std::string>& lines, bool pioasm = false, bool rp2350 = false) {
     PioHarness harness;
     harness.pasm.pioasm = pioasm;
+    harness.pasm.rp2350 = rp2350;
     PioContext context = harness.context();
     openPioBlock(harness.pio, false, 1);
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -125,6 +126,7 @@ inline Assembled assembleBlock(const std::vector<std::string>& lines, bool pioas
     assembled.errorCount = harness.errorCount;
     assembled.execctrl = harness.machine().execctrl;
     assembled.pinctrl = harness.machine().pinctrl;
+    assembled.shiftctrl = harness.machine().shiftctrl;
     return assembled;
 }
 
