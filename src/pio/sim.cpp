@@ -12,15 +12,20 @@ namespace {
 constexpr int sideAndDelayBits = 5;
 constexpr int fifoDepth = 4;
 constexpr int irqFlagCount = 8;
+constexpr int blockCount = 3;  // the RP2350's; the RP2040's two never reach each other's flags
 constexpr std::uint32_t allOnes = 0xFFFFFFFF;
 
 enum Opcode { Jmp, Wait, In, Out, PushPull, Mov, Irq, Set };
 
 // The destinations and sources of the instruction fields, as the hardware numbers them.
 enum OutDestination { OutPins, OutX, OutY, OutNull, OutPindirs, OutPc, OutIsr, OutExec };
-enum MovDestination { MovPins, MovX, MovY, MovReserved, MovExec, MovPc, MovIsr, MovOsr };
+enum MovDestination { MovPins, MovX, MovY, MovPindirs, MovExec, MovPc, MovIsr, MovOsr };  // PINDIRS: the RP2350's
 enum Source { SourcePins, SourceX, SourceY, SourceNull, SourceReserved, SourceStatus, SourceIsr, SourceOsr };
-enum WaitSource { WaitGpio, WaitPin, WaitIrq };
+enum WaitSource { WaitGpio, WaitPin, WaitIrq, WaitJmpPin };  // JMPPIN: the RP2350's
+// The mode of an IRQ index, bits 4:3 on the RP2350; the RP2040 has only the relative bit 4.
+enum IrqIndexMode { IrqThisBlock, IrqPrevBlock, IrqRelative, IrqNextBlock };
+// What MOV from STATUS compares, by STATUS_SEL; the RP2040 has the first two.
+enum StatusSource { StatusTxLevel, StatusRxLevel, StatusIrq, StatusNone };
 
 std::uint32_t bit(int n) { return std::uint32_t{1} << n; }
 std::uint32_t lowBits(int count) { return count >= 32 ? allOnes : bit(count) - 1; }
@@ -51,10 +56,10 @@ std::uint32_t applied(std::uint32_t levels, const PinWrite& write) {
     return (levels & ~write.mask) | (write.bits & write.mask);
 }
 
-// The pins as one cycle starts: what inputs see, and the IRQ flags.
+// The pins as one cycle starts: what inputs see, and the IRQ flags of every block.
 struct BlockView {
     std::uint32_t inputs = 0;
-    std::uint8_t irq = 0;
+    std::array<std::uint8_t, blockCount> irq{};
 };
 
 // What one machine does to the shared state in a cycle, applied once every machine has
@@ -62,21 +67,30 @@ struct BlockView {
 struct CycleEffects {
     PinWrite levels, directions;          // by OUT, SET and MOV
     PinWrite sideLevels, sideDirections;  // by side-set, which wins on a pin both write
-    std::uint8_t irqSet = 0, irqClear = 0;
+    std::array<std::uint8_t, blockCount> irqSet{}, irqClear{};  // by block
+};
+
+// An IRQ flag that an instruction names: its block, and its bit in the block's flags.
+struct IrqFlag {
+    std::size_t block = 0;
+    std::uint8_t mask = 0;
 };
 
 // The configuration the three register images give.
 struct MachineConfig {
+    bool rp2350 = false;
     int sideSetCount = 0;  // with the enable bit
     bool sideEnable = false, sideDirections = false;
     int jmpPin = 0, outEnableBit = 0;
     bool inlineOutEnable = false, outSticky = false;
     int wrapTop = 31, wrapBottom = 0;
-    bool statusOfRx = false;
-    int statusLevel = 0;
+    StatusSource status = StatusTxLevel;
+    int statusLevel = 0;  // STATUS_N: a FIFO level, or the IRQ flag
     int setCount = 0, setBase = 0, outCount = 0, outBase = 0, inBase = 0, sideSetBase = 0;
+    int inCount = 32;  // the IN pins that read their level; the rest read 0
     int pushThreshold = 32, pullThreshold = 32;
     bool outRight = true, inRight = true, autopull = false, autopush = false;
+    bool rxPut = false, rxGet = false;  // the RX FIFO's entries are registers
     int txDepth = fifoDepth, rxDepth = fifoDepth;
 };
 
@@ -85,11 +99,23 @@ int threshold(std::uint32_t shiftctrl, RegisterField thresholdField) {
     return value == 0 ? 32 : value;
 }
 
-MachineConfig configOf(const SimMachineSetup& setup) {
+// The RP2350 moves the status fields and adds IN_COUNT and the RX FIFO's register modes.
+void readRp2350Fields(const SimMachineSetup& setup, MachineConfig& config) {
+    const int select = static_cast<int>(fieldValue(setup.execctrl, execctrl::statusSelectRp2350));
+    config.status = select <= StatusIrq ? static_cast<StatusSource>(select) : StatusNone;
+    config.statusLevel = static_cast<int>(fieldValue(setup.execctrl, execctrl::statusLevelRp2350));
+    const int inCount = static_cast<int>(fieldValue(setup.shiftctrl, shiftctrl::inCount));
+    config.inCount = inCount == 0 ? 32 : inCount;
+    config.rxPut = fieldValue(setup.shiftctrl, shiftctrl::fjoinRxPut) != 0;
+    config.rxGet = fieldValue(setup.shiftctrl, shiftctrl::fjoinRxGet) != 0;
+}
+
+MachineConfig configOf(const SimMachineSetup& setup, bool rp2350) {
     auto exec = [&](RegisterField f) { return static_cast<int>(fieldValue(setup.execctrl, f)); };
     auto pins = [&](RegisterField f) { return static_cast<int>(fieldValue(setup.pinctrl, f)); };
     auto shift = [&](RegisterField f) { return fieldValue(setup.shiftctrl, f) != 0; };
     MachineConfig config;
+    config.rp2350 = rp2350;
     config.sideSetCount = std::min(pins(pinctrl::sideSetCount), sideAndDelayBits);
     config.sideEnable = exec(execctrl::sideEnable) && config.sideSetCount > 0;
     config.sideDirections = exec(execctrl::sideDirection);
@@ -99,8 +125,9 @@ MachineConfig configOf(const SimMachineSetup& setup) {
     config.outSticky = exec(execctrl::outSticky);
     config.wrapTop = exec(execctrl::wrapTop);
     config.wrapBottom = exec(execctrl::wrapBottom);
-    config.statusOfRx = exec(execctrl::statusSelect);
+    config.status = exec(execctrl::statusSelect) ? StatusRxLevel : StatusTxLevel;
     config.statusLevel = exec(execctrl::statusLevel);
+    if (rp2350) readRp2350Fields(setup, config);
     config.setCount = pins(pinctrl::setCount);
     config.setBase = pins(pinctrl::setBase);
     config.outCount = pins(pinctrl::outCount);
@@ -113,6 +140,13 @@ MachineConfig configOf(const SimMachineSetup& setup) {
     config.inRight = shift(shiftctrl::inShiftDirection);
     config.autopull = shift(shiftctrl::autopull);
     config.autopush = shift(shiftctrl::autopush);
+    // With the RX FIFO's entries as registers no push reaches them, and the TX FIFO keeps
+    // its own four entries.
+    if (config.rxPut || config.rxGet) {
+        config.txDepth = fifoDepth;
+        config.rxDepth = 0;
+        return config;
+    }
     // A joined FIFO takes the other direction's four entries.
     const int joinTx = shift(shiftctrl::fjoinTx) ? fifoDepth : 0;
     const int joinRx = shift(shiftctrl::fjoinRx) ? fifoDepth : 0;
@@ -136,10 +170,12 @@ struct Fifo {
 
 struct Machine {
     const SimMachineSetup* setup = nullptr;
+    std::size_t pio = 0;  // the block, whose IRQ flags are its own
     MachineConfig config;
     SimRegisters r;
     Fifo tx;
     std::size_t nextTxWord = 0;
+    std::array<std::uint32_t, fifoDepth> rxEntries{};  // what MOV rxfifo[] writes and reads
 
     // The instruction in hand, from memory or from an OUT or MOV EXEC.
     bool busy = false;
@@ -175,10 +211,13 @@ struct Step {
         return (view.inputs >> wrapped(gpio)) & 1;
     }
 
+    // The IN pins from IN_BASE on, as bit 0 on; past IN_COUNT they read 0.
     std::uint32_t mappedInputs(int count) {
-        for (int i = 0; i < count; ++i) m.readPins |= bit(wrapped(m.config.inBase + i));
-        return std::rotr(view.inputs, m.config.inBase);
+        for (int i = 0; i < std::min(count, m.config.inCount); ++i) m.readPins |= bit(wrapped(m.config.inBase + i));
+        return std::rotr(view.inputs, m.config.inBase) & lowBits(m.config.inCount);
     }
+
+    bool inPinLevel(int index) { return index < m.config.inCount && pinLevel(m.config.inBase + index); }
 
     void jumpTo(int address) {
         m.r.pc = address & (instructionMemorySize - 1);
@@ -203,18 +242,33 @@ struct Step {
     std::uint32_t sourceValue(int source) {
         switch (source) {
             case SourcePins:
+                // IN_COUNT limits what the pins give; without it every GPIO is read.
+                if (m.config.inCount < 32) return mappedInputs(m.config.inCount);
                 m.readsAllPins = true;
                 return mappedInputs(0);
             case SourceX: return m.r.x;
             case SourceY: return m.r.y;
-            case SourceStatus: {
-                const int level = m.config.statusOfRx ? 0 : m.tx.level;  // the RX FIFO is read at once
-                return level < m.config.statusLevel ? allOnes : 0;
-            }
+            case SourceStatus: return status();
             case SourceIsr: return m.r.isr;
             case SourceOsr: return m.r.osr;
             default: return 0;
         }
+    }
+
+    std::uint32_t status() const {
+        switch (m.config.status) {
+            case StatusTxLevel: return m.tx.level < m.config.statusLevel ? allOnes : 0;
+            case StatusRxLevel: return 0 < m.config.statusLevel ? allOnes : 0;  // the RX FIFO is read at once
+            case StatusIrq: return isSet(statusFlag()) ? allOnes : 0;
+            default: return 0;
+        }
+    }
+
+    // STATUS_N bits 4:3 name the block: 00 this one, 01 the previous, 1x the next.
+    IrqFlag statusFlag() const {
+        const int level = m.config.statusLevel;
+        const int mode = level & 0x10 ? IrqNextBlock : level & 0x08 ? IrqPrevBlock : IrqThisBlock;
+        return irqFlag(mode << 3 | (level & 7));
     }
 
     bool txEmpty() const { return m.tx.level == 0; }
@@ -254,22 +308,35 @@ struct Step {
         const int index = field(i, 0, 5);
         switch (field(i, 5, 2)) {
             case WaitGpio: return pinLevel(index) == polarity ? Outcome::Completed : Outcome::Stalled;
-            case WaitPin: return pinLevel(m.config.inBase + index) == polarity ? Outcome::Completed : Outcome::Stalled;
+            case WaitPin: return inPinLevel(index) == polarity ? Outcome::Completed : Outcome::Stalled;
             case WaitIrq: {
-                const int flag = irqFlag(index);
-                if (((view.irq >> flag) & 1) != polarity) return Outcome::Stalled;
-                if (polarity) effects.irqClear |= static_cast<std::uint8_t>(bit(flag));
+                const IrqFlag flag = irqFlag(index);
+                if (isSet(flag) != polarity) return Outcome::Stalled;
+                if (polarity) clear(flag);
                 return Outcome::Completed;
             }
+            case WaitJmpPin:
+                if (!m.config.rp2350) return Outcome::Completed;
+                return pinLevel(m.config.jmpPin + (index & 3)) == polarity ? Outcome::Completed : Outcome::Stalled;
             default: return Outcome::Completed;
         }
     }
 
-    // IRQ numbers with the relative bit add the machine's number to their two low bits.
-    int irqFlag(int index) const {
-        if (index & 0x10) return (index & 4) | ((index + m.setup->sm) & 3);
-        return index & (irqFlagCount - 1);
+    // The relative mode adds the machine's number to the flag's two low bits; PREV and
+    // NEXT name the flag of the neighbouring block, the three blocks in a ring.
+    IrqFlag irqFlag(int index) const {
+        int number = index & (irqFlagCount - 1);
+        std::size_t block = m.pio;
+        const int mode = m.config.rp2350 ? (index >> 3) & 3 : (index & 0x10 ? IrqRelative : IrqThisBlock);
+        if (mode == IrqRelative) number = (index & 4) | ((index + m.setup->sm) & 3);
+        if (mode == IrqPrevBlock) block = (block + blockCount - 1) % blockCount;
+        if (mode == IrqNextBlock) block = (block + 1) % blockCount;
+        return {block, static_cast<std::uint8_t>(bit(number))};
     }
+
+    bool isSet(const IrqFlag& flag) const { return view.irq[flag.block] & flag.mask; }
+    void raise(const IrqFlag& flag) { effects.irqSet[flag.block] |= flag.mask; }
+    void clear(const IrqFlag& flag) { effects.irqClear[flag.block] |= flag.mask; }
 
     Outcome in(std::uint16_t i, std::int64_t cycle) {
         const int count = bitCount(i);
@@ -367,6 +434,32 @@ struct Step {
         return Outcome::Completed;
     }
 
+    // The RX FIFO's entry of a MOV rxfifo[]: the instruction's index, or Y's two low bits.
+    std::size_t entryOf(std::uint16_t i) const {
+        return static_cast<std::size_t>(field(i, 3, 1) ? field(i, 0, 2) : static_cast<int>(m.r.y & 3));
+    }
+
+    // MOV rxfifo[], isr: the processor side reads the entry, so the trace lists each put.
+    Outcome put(std::uint16_t i, std::int64_t cycle) {
+        const std::size_t entry = entryOf(i);
+        m.rxEntries[entry] = m.r.isr;
+        m.trace.rx.push_back({cycle, m.r.isr, static_cast<int>(entry)});
+        return Outcome::Completed;
+    }
+
+    // MOV osr, rxfifo[]: the OSR is full with the entry.
+    Outcome get(std::uint16_t i) {
+        m.r.osr = m.rxEntries[entryOf(i)];
+        m.r.osrCount = 0;
+        return Outcome::Completed;
+    }
+
+    Outcome pushPull(std::uint16_t i, std::int64_t cycle) {
+        const bool toOsr = field(i, 7, 1);
+        if (m.config.rp2350 && field(i, 4, 1)) return toOsr ? get(i) : put(i, cycle);
+        return toOsr ? pull(i) : push(i, cycle);
+    }
+
     Outcome mov(std::uint16_t i) {
         std::uint32_t value = sourceValue(field(i, 0, 3));
         const int operation = field(i, 3, 2);
@@ -376,6 +469,9 @@ struct Step {
             case MovPins: writePins(false, m.config.outBase, m.config.outCount, value); break;
             case MovX: m.r.x = value; break;
             case MovY: m.r.y = value; break;
+            case MovPindirs:
+                if (m.config.rp2350) writePins(true, m.config.outBase, m.config.outCount, value);
+                break;
             case MovExec: execute(static_cast<std::uint16_t>(value)); break;
             case MovPc: jumpTo(static_cast<int>(value)); break;
             case MovIsr:
@@ -393,21 +489,21 @@ struct Step {
 
     // IRQ WAIT raises its flag in its first cycle and completes once the flag is clear.
     Outcome irq(std::uint16_t i) {
-        const std::uint8_t flag = static_cast<std::uint8_t>(bit(irqFlag(field(i, 0, 5))));
+        const IrqFlag flag = irqFlag(field(i, 0, 5));
         if (field(i, 6, 1)) {
-            effects.irqClear |= flag;
+            clear(flag);
             return Outcome::Completed;
         }
         if (!field(i, 5, 1)) {
-            effects.irqSet |= flag;
+            raise(flag);
             return Outcome::Completed;
         }
         if (!m.irqRaised) {
-            effects.irqSet |= flag;
+            raise(flag);
             m.irqRaised = true;
             return Outcome::Stalled;
         }
-        return view.irq & flag ? Outcome::Stalled : Outcome::Completed;
+        return isSet(flag) ? Outcome::Stalled : Outcome::Completed;
     }
 
     Outcome set(std::uint16_t i) {
@@ -428,7 +524,7 @@ struct Step {
             case Wait: return wait(i);
             case In: return in(i, cycle);
             case Out: return out(i);
-            case PushPull: return field(i, 7, 1) ? pull(i) : push(i, cycle);
+            case PushPull: return pushPull(i, cycle);
             case Mov: return mov(i);
             case Irq: return irq(i);
             default: return set(i);
@@ -528,12 +624,14 @@ void stepMachine(Machine& m, const BlockView& view, CycleEffects& effects,
     keepStickyWrites(m, effects, step);
 }
 
-Machine startMachine(const SimMachineSetup& setup) {
+Machine startMachine(const SimMachineSetup& setup, std::size_t pio, bool rp2350) {
     Machine m;
     m.setup = &setup;
-    m.config = configOf(setup);
+    m.pio = pio;
+    m.config = configOf(setup, rp2350);
     m.r.pc = setup.origin & (instructionMemorySize - 1);
     m.owner = m.r.pc;
+    m.rxEntries = setup.rxEntries;
     m.trace.sm = setup.sm;
     m.trace.frequency = setup.frequency;
     return m;
@@ -580,44 +678,68 @@ std::uint32_t inputsHighOf(const SimSetup& setup) {
     return high;
 }
 
-void simulateBlock(const SimSetup& setup, const SimBlockSetup& block, SimTrace& trace) {
+// A block's machines, and its GPIOs as they drive them.
+struct BlockRun {
+    const SimBlockSetup* setup = nullptr;
     std::vector<Machine> machines;
-    machines.reserve(block.machines.size());
-    for (const SimMachineSetup& machine : block.machines) machines.push_back(startMachine(machine));
-    const std::uint32_t outside = inputsHighOf(setup);
     std::uint32_t levels = 0, directions = 0;
-    std::uint8_t irq = 0;
     PinHistory history;
-    history.levels.reserve(static_cast<std::size_t>(setup.cycles));
-    history.directions.reserve(static_cast<std::size_t>(setup.cycles));
-    for (Machine& m : machines) {
+};
+
+// The IRQ flags of every block, which change at the end of a cycle: a flag that one
+// machine sets while another clears it stays set.
+struct IrqFlags {
+    std::array<std::uint8_t, blockCount> now{}, set{}, clear{};
+};
+
+BlockRun startBlock(const SimSetup& setup, const SimBlockSetup& block) {
+    BlockRun run;
+    run.setup = &block;
+    const std::size_t pio = static_cast<std::size_t>(block.pio) % blockCount;
+    run.machines.reserve(block.machines.size());
+    for (const SimMachineSetup& machine : block.machines) run.machines.push_back(startMachine(machine, pio, setup.rp2350));
+    run.history.levels.reserve(static_cast<std::size_t>(setup.cycles));
+    run.history.directions.reserve(static_cast<std::size_t>(setup.cycles));
+    for (Machine& m : run.machines) {
         m.trace.pc.reserve(static_cast<std::size_t>(setup.cycles));
         m.trace.state.reserve(static_cast<std::size_t>(setup.cycles));
     }
-    std::uint32_t blockDriven = 0;
-    for (std::int64_t cycle = 0; cycle < setup.cycles; ++cycle) {
-        // Inputs see a driven pin's own level, the outside level elsewhere.
-        const BlockView view{(directions & levels) | (~directions & outside), irq};
-        std::uint8_t irqSet = 0, irqClear = 0;
-        // In machine order, so that a higher-numbered machine wins on a pin both write.
-        for (Machine& m : machines) {
-            topUpTx(m);
-            CycleEffects effects;
-            stepMachine(m, view, effects, block.memory, cycle);
-            levels = applied(applied(levels, effects.levels), effects.sideLevels);
-            directions = applied(applied(directions, effects.directions), effects.sideDirections);
-            m.drivenPins |= drivenBy(effects);
-            irqSet |= effects.irqSet;
-            irqClear |= effects.irqClear;
+    return run;
+}
+
+void stepBlock(BlockRun& run, std::uint32_t outside, IrqFlags& irq, std::int64_t cycle) {
+    // Inputs see a driven pin's own level, the outside level elsewhere.
+    const BlockView view{(run.directions & run.levels) | (~run.directions & outside), irq.now};
+    // In machine order, so that a higher-numbered machine wins on a pin both write.
+    for (Machine& m : run.machines) {
+        topUpTx(m);
+        CycleEffects effects;
+        stepMachine(m, view, effects, run.setup->memory, cycle);
+        run.levels = applied(applied(run.levels, effects.levels), effects.sideLevels);
+        run.directions = applied(applied(run.directions, effects.directions), effects.sideDirections);
+        m.drivenPins |= drivenBy(effects);
+        for (std::size_t block = 0; block < blockCount; ++block) {
+            irq.set[block] |= effects.irqSet[block];
+            irq.clear[block] |= effects.irqClear[block];
         }
-        irq = static_cast<std::uint8_t>((irq & ~irqClear) | irqSet);
-        history.levels.push_back(levels);
-        history.directions.push_back(directions);
     }
-    for (const Machine& m : machines) blockDriven |= m.drivenPins;
-    for (Machine& m : machines) {
-        m.trace.pio = block.pio;
-        m.trace.waves = wavesOf(m, history, blockDriven, outside);
+    run.history.levels.push_back(run.levels);
+    run.history.directions.push_back(run.directions);
+}
+
+void changeFlags(IrqFlags& irq) {
+    for (std::size_t block = 0; block < blockCount; ++block)
+        irq.now[block] = static_cast<std::uint8_t>((irq.now[block] & ~irq.clear[block]) | irq.set[block]);
+    irq.set = {};
+    irq.clear = {};
+}
+
+void finishBlock(BlockRun& run, std::uint32_t outside, SimTrace& trace) {
+    std::uint32_t blockDriven = 0;
+    for (const Machine& m : run.machines) blockDriven |= m.drivenPins;
+    for (Machine& m : run.machines) {
+        m.trace.pio = run.setup->pio;
+        m.trace.waves = wavesOf(m, run.history, blockDriven, outside);
         m.trace.final = m.r;
         trace.machines.push_back(std::move(m.trace));
     }
@@ -629,7 +751,17 @@ SimTrace simulate(const SimSetup& setup) {
     SimTrace trace;
     trace.cycles = setup.cycles;
     trace.inputLevels = setup.inputLevels;
-    for (const SimBlockSetup& block : setup.blocks) simulateBlock(setup, block, trace);
+    const std::uint32_t outside = inputsHighOf(setup);
+    // Every block steps in each cycle, as IRQ flags reach from one block to another.
+    std::vector<BlockRun> blocks;
+    blocks.reserve(setup.blocks.size());
+    for (const SimBlockSetup& block : setup.blocks) blocks.push_back(startBlock(setup, block));
+    IrqFlags irq;
+    for (std::int64_t cycle = 0; cycle < setup.cycles; ++cycle) {
+        for (BlockRun& block : blocks) stepBlock(block, outside, irq, cycle);
+        changeFlags(irq);
+    }
+    for (BlockRun& block : blocks) finishBlock(block, outside, trace);
     return trace;
 }
 

@@ -1,6 +1,7 @@
-// A cycle simulation of the RP2040's PIO state machines: what the assembled program does
-// to the pins, cycle by cycle, from the words it loads and the register images it sets.
-// One step is one state-machine clock cycle (the clock divider is not simulated).
+// A cycle simulation of the PIO state machines of the RP2040 and of the RP2350 (PIO
+// version 1): what the assembled program does to the pins, cycle by cycle, from the words
+// it loads and the register images it sets. One step is one state-machine clock cycle
+// (the clock divider is not simulated).
 #pragma once
 
 #include <array>
@@ -27,13 +28,16 @@ struct SimMachineSetup {
     int origin = 0;  // the first instruction
     std::int64_t frequency = 0;  // 0 when not given
     std::vector<std::uint32_t> txWords;
-    std::array<std::uint32_t, 4> rxEntries{};  // the RX FIFO's entries as .sim_rxfifo preloads them
+    // The RX FIFO's entries as .sim_rxfifo preloads them: what MOV osr, rxfifo[] reads
+    // before the machine writes them.
+    std::array<std::uint32_t, 4> rxEntries{};
 };
 
 // The machines of one PIO block that run together, sharing its instruction memory, its
-// IRQ flags and the GPIOs.
+// IRQ flags and the GPIOs. On the RP2350 an instruction reaches the IRQ flags of the
+// neighbouring blocks too, so every block steps in each cycle.
 struct SimBlockSetup {
-    int pio = 0;
+    int pio = 0;  // 0 to 2
     std::array<std::uint16_t, instructionMemorySize> memory{};  // 0, a jump to 0, where nothing is loaded
     std::vector<SimMachineSetup> machines;  // in machine order
 };
@@ -45,9 +49,12 @@ struct SimSetup {
     std::vector<SimBlockSetup> blocks;
 };
 
+// A word read from the RX FIFO, or written by MOV rxfifo[], isr into an entry that the
+// processor side reads.
 struct SimRxWord {
     std::int64_t cycle = 0;
     std::uint32_t value = 0;
+    int entry = -1;  // the entry a MOV rxfifo[] wrote; -1 for a word pushed into the FIFO
     bool operator==(const SimRxWord&) const = default;
 };
 

@@ -72,12 +72,17 @@ std::string heading(const SimTrace& trace, const SimMachineTrace& machine) {
     return text;
 }
 
+std::string rxLine(const SimRxWord& word) {
+    const std::string cycle = std::to_string(word.cycle);
+    if (word.entry < 0) return "RX FIFO: " + hex8(word.value) + " read in cycle " + cycle;
+    return "RX FIFO entry " + std::to_string(word.entry) + ": " + hex8(word.value) + " put in cycle " + cycle;
+}
+
 void addMachine(const ReportLineSink& line, const SimTrace& trace, const SimMachineTrace& machine) {
     line(heading(trace, machine));
     addBands(line, trace, machine);
     if (machine.rx.empty()) line("RX FIFO: no word read");
-    for (const SimRxWord& word : machine.rx)
-        line("RX FIFO: " + hex8(word.value) + " read in cycle " + std::to_string(word.cycle));
+    for (const SimRxWord& word : machine.rx) line(rxLine(word));
     const SimRegisters& r = machine.final;
     line("Final: PC &H" + paddedHex(static_cast<std::uint32_t>(r.pc), 2) + "  X " + hex8(r.x) + "  Y " +
                     hex8(r.y) + "  ISR " + hex8(r.isr) + " (" + std::to_string(r.isrCount) + " bits in)  OSR " +
@@ -105,7 +110,10 @@ std::string jsonMachine(const SimMachineTrace& machine) {
     text += "}, \"rx\": [";
     for (std::size_t i = 0; i < machine.rx.size(); ++i) {
         if (i > 0) text += ", ";
-        text += "{\"cycle\": " + std::to_string(machine.rx[i].cycle) + ", \"value\": " + std::to_string(machine.rx[i].value) + "}";
+        const SimRxWord& word = machine.rx[i];
+        text += "{\"cycle\": " + std::to_string(word.cycle);
+        if (word.entry >= 0) text += ", \"entry\": " + std::to_string(word.entry);
+        text += ", \"value\": " + std::to_string(word.value) + "}";
     }
     const SimRegisters& r = machine.final;
     text += "], \"final\": {\"pc\": " + std::to_string(r.pc) + ", \"x\": " + std::to_string(r.x) +

@@ -34,7 +34,7 @@ std::string cycleTimeText(std::int64_t frequency);
 using ReportLineSink = std::function<void(const std::string&)>;
 
 // The report: per machine its heading, the waveform in bands of 64 cycles, the words read
-// from its RX FIFO and its final registers.
+// from its RX FIFO (and those MOV rxfifo[] put in its entries) and its final registers.
 void writeSimulationReport(const SimTrace& trace, const std::vector<SimSkipped>& skipped, const ReportLineSink& line);
 
 // {"cycles": N, "machines": [...]}, one machine a line.

@@ -17,8 +17,9 @@ void noteLoadedWord(PioAssembler& assembler, const std::string& addressText, con
 // At the block's end: its machine gets the images of its PIO INIT MACHINE command, and the
 // block's words are loaded unless it had errors.
 void loadBlockProgram(PioAssembler& assembler, bool withErrors);
-// Every machine that got a program, in lock step per PIO block; a machine whose block had
-// errors is left out, and named in `skipped`. With rp2350 the machines are the RP2350's.
+// Every machine that got a program, by PIO block, all of them to run in lock step; a
+// machine whose block had errors is left out, and named in `skipped`. With rp2350 the
+// machines are the RP2350's.
 SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, bool rp2350,
                            std::vector<SimSkipped>& skipped);
 

@@ -111,6 +111,22 @@ TEST_F(Simulation, MachinesOfABlockWithErrorsAreNamedNotSimulated) {
     EXPECT_EQ(dataFile("Corvane-sim.json").find("\"sm\": 1"), std::string::npos);
 }
 
+// The RP2350's third block is named as the others are in the report, the trace and the
+// picture, and a word that MOV rxfifo[] puts is listed with its entry.
+TEST_F(Simulation, Rp2350BlockTwoAndTheWordsPutInEntriesAreReported) {
+    const std::string source =
+        "#PASMCFG rp2350\r\n#PIOSIM 4\r\n#PIOSTART\r\n.pio 2\r\n.sm 1\r\n.program top\r\n.fifo txput\r\n"
+        "  set x, 5\r\n  in x, 32\r\n  mov rxfifo[2], isr\r\ndone:\r\n  jmp done\r\n#PIOEND\r\n";
+    EXPECT_EQ(runWith(source, "PIOCHECK"), 0);
+    const std::string section = simulationSection();
+    EXPECT_NE(section.find("\r\nPIO 2 state machine 1: 4 cycles\r\n"), std::string::npos) << section;
+    EXPECT_NE(section.find("\r\nRX FIFO entry 2: &H00000005 put in cycle 2\r\nFinal: "), std::string::npos) << section;
+    const std::string json = dataFile("Corvane-sim.json");
+    EXPECT_NE(json.find("{\"pio\": 2, \"sm\": 1, "), std::string::npos) << json;
+    EXPECT_NE(json.find("\"rx\": [{\"cycle\": 2, \"entry\": 2, \"value\": 5}]"), std::string::npos) << json;
+    EXPECT_NE(dataFile("Corvane-sim.svg").find("data-name=\"PIO 2 SM 1 PC\""), std::string::npos);
+}
+
 TEST_F(Simulation, NoProgramGivesANoteAndEmptyMachines) {
     EXPECT_EQ(runWith("#PIOSIM\r\nPRINT 1\r\n", "PIOCHECK"), 0);
     EXPECT_NE(simulationSection().find("No state machine got a program to simulate."), std::string::npos);

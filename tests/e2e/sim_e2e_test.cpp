@@ -1,9 +1,10 @@
 // End-to-end tests of the PIO simulation: small programs run by the real binary in
 // PIOCHECK mode with #PIOSIM, their Corvane-sim.json compared machine by machine with
-// traces worked out by hand from the RP2040's PIO rules and the conventions of the
-// README's "Simulating a PIO program". Cycle t of a trace is the state after the clock
-// edge that ends cycle t: a write in cycle t shows in the wave at t, and an input read
-// in cycle t sees what was written up to cycle t-1.
+// traces worked out by hand from the PIO rules of the RP2040 (and of the RP2350, for a
+// source that targets it) and the conventions of the README's "Simulating a PIO
+// program". Cycle t of a trace is the state after the clock edge that ends cycle t: a
+// write in cycle t shows in the wave at t, and an input read in cycle t sees what was
+// written up to cycle t-1.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -107,11 +108,17 @@ private:
 
 // ---- What a test compares for each machine.
 
+// A word read from the RX FIFO, or one that MOV rxfifo[] put in an entry.
 struct RxWord {
     std::uint64_t cycle, value;
+    std::int64_t entry = -1;  // none: a word pushed into the FIFO
     bool operator==(const RxWord&) const = default;
 };
-void PrintTo(const RxWord& w, std::ostream* os) { *os << "{cycle " << w.cycle << ", 0x" << std::hex << w.value << std::dec << "}"; }
+void PrintTo(const RxWord& w, std::ostream* os) {
+    *os << "{cycle " << w.cycle << ", 0x" << std::hex << w.value << std::dec;
+    if (w.entry >= 0) *os << ", entry " << w.entry;
+    *os << "}";
+}
 
 // The final registers; the defaults are the start state (the OSR empty: 32 bits out).
 struct Final {
@@ -202,8 +209,11 @@ std::optional<Trace> readTrace(const std::string& text) {
         for (const Json& pc : m.find("pc")->items) machine.pc += pc.number < 16 ? "0123456789abcdef"[pc.number] : '?';
         machine.state = m.find("state")->text;
         for (const auto& [gpio, wave] : m.find("waves")->fields) machine.waves[gpio] = wave.text;
-        for (const Json& word : m.find("rx")->items)
-            machine.rx.push_back({word.find("cycle")->number, word.find("value")->number});
+        for (const Json& word : m.find("rx")->items) {
+            const Json* entry = word.find("entry");
+            machine.rx.push_back({word.find("cycle")->number, word.find("value")->number,
+                                  entry ? static_cast<std::int64_t>(entry->number) : -1});
+        }
         const Json& f = *m.find("final");
         machine.final = {f.find("pc")->number,        f.find("x")->number,   f.find("y")->number,
                          f.find("isr")->number,       f.find("isr_count")->number,
@@ -611,6 +621,165 @@ const Case cases[] = {
        .final = {.pc = 0, .osr = 0, .osr_count = 16}}}},
 };
 
+// The RP2350's PIO, in sources with #PASMCFG rp2350. Its IRQ indices name a flag of this
+// block, of the previous or of the next block, the three blocks in a ring.
+const Case rp2350Cases[] = {
+    // irq prev of block 0 reaches block 2, and irq next of block 2 reaches block 0. The
+    // irq wait completes once block 2 has cleared the flag it set there.
+    //   c0  b0 pc0 irq prev wait 1: block 2's flag 1, s b2 pc0 wait 1 irq 1 s
+    //   c1  b0 pc0 s                                    b2 pc0 e, clears its flag 1
+    //   c2  b0 pc0 e                                    b2 pc1 irq next set 2: block 0's flag 2
+    //   c3  b0 pc1 wait 1 irq 2 e                       b2 pc2 jmp done
+    //   c4  b0 pc2 set x, 1; c5 pc3 jmp done
+    {"IrqPrevAndNextWrapAroundTheBlocks", 6,
+     lf({"#PASMCFG rp2350", "#PIOSIM 6", "#PIOSTART", ".pio 0", ".program first", "  irq prev wait 1",
+         "  wait 1 irq 2", "  set x, 1", "done:", "  jmp done", "#PIOEND", "#PIOSTART", ".pio 2", ".program second",
+         "  wait 1 irq 1", "  irq next set 2", "done:", "  jmp done", "#PIOEND"}),
+     {{.pio = 0, .pc = cycles("000 1 2 3"), .state = cycles("sse e ee"), .final = {.pc = 3, .x = 1}},
+      {.pio = 2, .pc = cycles("0 0 1 222"), .state = cycles("s eeeee"), .final = {.pc = 2}}}},
+
+    // Block 0 sets block 1's flag 1 in c0 and c1 (irq next set 1); block 2 clears it in
+    // every cycle (irq prev clear 1). The set wins: block 1's wait finds the flag in c1 and
+    // c2 (its own clears lose too), then block 2's clear alone takes it from c2's end.
+    {"SetWinsOverAClearFromAnotherBlock", 6,
+     lf({"#PASMCFG rp2350", "#PIOSIM 6", "#PIOSTART", ".pio 0", ".program setter", "  irq next set 1",
+         "  irq next set 1", "done:", "  jmp done", "#PIOEND", "#PIOSTART", ".pio 1", ".program waiter",
+         ".wrap_target", "  wait 1 irq 1", ".wrap", "#PIOEND", "#PIOSTART", ".pio 2", ".program clearer",
+         ".wrap_target", "  irq prev clear 1", ".wrap", "#PIOEND"}),
+     {{.pio = 0, .pc = cycles("0 1 2*4"), .state = cycles("e*6"), .final = {.pc = 2}},
+      {.pio = 1, .pc = cycles("0*6"), .state = cycles("s ee sss"), .final = {.pc = 0}},
+      {.pio = 2, .pc = cycles("0*6"), .state = cycles("e*6"), .final = {.pc = 0}}}},
+
+    // wait irq prev and next between blocks 0 and 1. Block 1's wait 1 irq prev 1 clears
+    // block 0's flag 1, so block 0's own wait 0 irq 1 passes afterwards.
+    //   c0  b0 pc0 irq set 1                            b1 pc0 irq set 2
+    //   c1  b0 pc1 wait 0 irq next 2: set, s            b1 pc1 wait 1 irq prev 1: e, clears it
+    //   c2  b0 pc1 s                                    b1 pc2 irq clear 2
+    //   c3  b0 pc1 e                                    b1 pc3 jmp done
+    //   c4  b0 pc2 wait 0 irq 1: clear since c1, e; c5 pc3 jmp done
+    {"WaitIrqPrevAndNext", 6,
+     lf({"#PASMCFG rp2350", "#PIOSIM 6", "#PIOSTART", ".pio 0", ".program first", "  irq set 1",
+         "  wait 0 irq next 2", "  wait 0 irq 1", "done:", "  jmp done", "#PIOEND", "#PIOSTART", ".pio 1",
+         ".program second", "  irq set 2", "  wait 1 irq prev 1", "  irq clear 2", "done:", "  jmp done",
+         "#PIOEND"}),
+     {{.pio = 0, .pc = cycles("0 111 2 3"), .state = cycles("e ss e ee"), .final = {.pc = 3}},
+      {.pio = 1, .pc = cycles("0 1 2 333"), .state = cycles("e*6"), .final = {.pc = 3}}}},
+
+    // wait jmppin + N waits for GPIO (JMP_PIN + N) mod 32: from JMP_PIN 30, + 2 is GPIO0
+    // (held high), + 0 GPIO30 (held low) and + 3 GPIO1, which sm1 drives low from c0 and
+    // high from c4.
+    //   sm0: c0 pc0 wait 1 jmppin + 2 e, c1 pc1 wait 0 jmppin e, c2-4 pc2 wait 1 jmppin + 3
+    //        s, c5 e (sees c4's level), c6- pc3 jmp done
+    //   sm1: c0-3 pc8 set pindirs 1 [3], c4 pc9 set pins 1, c5- pc10 jmp idle
+    {"WaitJmpPinWithAnOffset", 8,
+     lf({"#PASMCFG rp2350", "#PIOSIM 8", "#PIOSTART", ".pio 0", ".sm 0", ".program waits", ".jmp_pin 30",
+         ".sim_in GP0 1", "  wait 1 jmppin + 2", "  wait 0 jmppin", "  wait 1 jmppin + 3", "done:", "  jmp done",
+         "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1", ".program drive", ".origin 8", ".set_base 1", ".set_count 1",
+         "  set pindirs, 1 [3]", "  set pins, 1", "idle:", "  jmp idle", "#PIOEND"}),
+     {{.sm = 0,
+       .pc = cycles("0 1 2222 33"),
+       .state = cycles("e e sss e ee"),
+       .waves = {{"GPIO0", cycles("z*8")}, {"GPIO1", cycles("0000 1111")}, {"GPIO30", cycles("z*8")}},
+       .final = {.pc = 3}},
+      {.sm = 1,
+       .pc = cycles("8888 9 aaa"),
+       .state = cycles("eddd e eee"),
+       .waves = {{"GPIO1", cycles("0000 1111")}},
+       .final = {.pc = 10}}}},
+
+    // mov pindirs writes the pin directions through the OUT mapping (GPIO2 and GPIO3).
+    //   c0 set pins, 2: GPIO3's level 1, both outputs off
+    //   c1 set x, 1
+    //   c2 mov pindirs, x: GPIO2 on (low), GPIO3 off
+    //   c3 mov pindirs, ~null: both on
+    //   c4 pull: OSR = 0x40000000
+    //   c5 mov pindirs, ::osr: bit 30 reversed is bit 1: GPIO3 on, GPIO2 off
+    //   c6- jmp done
+    {"MovPindirs", 8,
+     lf({"#PASMCFG rp2350", "#PIOSIM 8", "#PIOSTART", ".program dirs", ".out_base 2", ".out_count 2", ".set_base 2",
+         ".set_count 2", ".sim_tx 0x40000000", "  set pins, 2", "  set x, 1", "  mov pindirs, x",
+         "  mov pindirs, ~null", "  pull", "  mov pindirs, ::osr", "done:", "  jmp done", "#PIOEND"}),
+     {{.pc = cycles("012345 66"),
+       .state = cycles("e*8"),
+       .waves = {{"GPIO2", cycles("zz 000 zzz")}, {"GPIO3", cycles("zzz 11111")}},
+       .final = {.pc = 6, .x = 1, .osr = 0x40000000, .osr_count = 0}}}},
+
+    // .in 2: of the IN pins from GPIO4 only GPIO4 and GPIO5 read their level (all three
+    // held high); GPIO6 reads 0.
+    //   c0   in pins, 4: 0b0011, shifted in from the left: ISR 0x30000000
+    //   c1   mov x, pins: 3
+    //   c2-4 wait 1 pin 2: GPIO6 reads 0, stalls
+    {"InCountMasksThePins", 5,
+     lf({"#PASMCFG rp2350", "#PIOSIM 5", "#PIOSTART", ".program masked", ".in_base GP4", ".in 2", ".sim_in GP4 1",
+         ".sim_in GP5 1", ".sim_in GP6 1", "  in pins, 4", "  mov x, pins", "  wait 1 pin 2", "#PIOEND"}),
+     {{.pc = cycles("0 1 222"),
+       .state = cycles("e e sss"),
+       .waves = {{"GPIO4", cycles("z*5")}, {"GPIO5", cycles("z*5")}},
+       .final = {.pc = 2, .x = 3, .isr = 0x30000000, .isr_count = 4}}}},
+
+    // .fifo txput: mov rxfifo[], isr writes the entry that Y's low bits or the index
+    // names, for the processor side to read; the ISR keeps its bits.
+    //   c0 set y, 6; c1 set x, 5; c2 in x, 32: ISR 5
+    //   c3 mov rxfifo[y], isr: entry 2 = 5
+    //   c4 in y, 4: ISR 0x60000000 (still 32 bits in)
+    //   c5 mov rxfifo[1], isr: entry 1 = 0x60000000
+    //   c6 jmp done
+    {"PutWritesTheRxFifoEntries", 7,
+     lf({"#PASMCFG rp2350", "#PIOSIM 7", "#PIOSTART", ".program put", ".fifo txput", "  set y, 6", "  set x, 5",
+         "  in x, 32", "  mov rxfifo[y], isr", "  in y, 4", "  mov rxfifo[1], isr", "done:", "  jmp done",
+         "#PIOEND"}),
+     {{.pc = cycles("0123456"),
+       .state = cycles("e*7"),
+       .rx = {{3, 5, 2}, {5, 0x60000000, 1}},
+       .final = {.pc = 6, .x = 5, .y = 6, .isr = 0x60000000, .isr_count = 32}}}},
+
+    // .fifo txget: mov osr, rxfifo[] reads the entries that .sim_rxfifo preloads, as often
+    // as it likes, and fills the OSR.
+    //   c0 mov osr, rxfifo[3]: OSR 0x44, 0 bits out
+    //   c1 out x, 8: x 0x44
+    //   c2 set y, 1
+    //   c3 mov osr, rxfifo[y]: 0x22
+    //   c4 mov osr, rxfifo[3]: 0x44 again
+    //   c5 jmp done
+    {"GetReadsThePreloadedEntries", 6,
+     lf({"#PASMCFG rp2350", "#PIOSIM 6", "#PIOSTART", ".program get", ".fifo txget", ".sim_rxfifo 1 0x22",
+         ".sim_rxfifo 3 0x44", "  mov osr, rxfifo[3]", "  out x, 8", "  set y, 1", "  mov osr, rxfifo[y]",
+         "  mov osr, rxfifo[3]", "done:", "  jmp done", "#PIOEND"}),
+     {{.pc = cycles("012345"),
+       .state = cycles("e*6"),
+       .final = {.pc = 5, .x = 0x44, .y = 1, .osr = 0x44, .osr_count = 0}}}},
+
+    // MOV from STATUS of an IRQ flag, each machine reading another's: block 0 the flag 7
+    // of the previous block (2), block 1 its own flag 4, block 2 the flag 5 of the next
+    // block (0). Each reads it in c0, sets its own flag in c1 and reads again in c2.
+    //   x = 0 (no flag set yet), y = all ones
+    {"StatusOfAnIrqFlag", 4,
+     lf({"#PASMCFG rp2350", "#PIOSIM 4", "#PIOSTART", ".pio 0", ".program prev", ".mov_status irq prev set 7",
+         "  mov x, status", "  irq set 5", "  mov y, status", "done:", "  jmp done", "#PIOEND", "#PIOSTART",
+         ".pio 1", ".program own", ".mov_status irq set 4", "  mov x, status", "  irq set 4", "  mov y, status",
+         "done:", "  jmp done", "#PIOEND", "#PIOSTART", ".pio 2", ".program next", ".mov_status irq next set 5",
+         "  mov x, status", "  irq set 7", "  mov y, status", "done:", "  jmp done", "#PIOEND"}),
+     {{.pio = 0, .pc = cycles("0123"), .state = cycles("e*4"), .final = {.pc = 3, .y = 0xFFFFFFFF}},
+      {.pio = 1, .pc = cycles("0123"), .state = cycles("e*4"), .final = {.pc = 3, .y = 0xFFFFFFFF}},
+      {.pio = 2, .pc = cycles("0123"), .state = cycles("e*4"), .final = {.pc = 3, .y = 0xFFFFFFFF}}}},
+
+    // The RP2040 reads the version 1 words as it always has: 0xA061 moves X to no
+    // destination (GPIO0, the OUT pin, stays undriven), WAIT source 3 completes, bit 4 of
+    // a PUSH or PULL means nothing, and IRQ index bit 3 names no other block.
+    //   c0 set x, 7; c1 0xA061; c2 0x20E3
+    //   c3 0x8010 push noblock: the empty ISR read in cycle 3
+    //   c4 0x8090 pull noblock: the TX FIFO is empty, OSR = X
+    //   c5 0xC009 irq set 1; c6 wait 1 irq 1 passes; c7 jmp done
+    {"Rp2040ReadsVersionOneWordsAsBefore", 8,
+     lf({"#PIOSIM 8", "#PIOSTART", ".program old", ".out_base 0", ".out_count 1", "  set x, 7", "  .word 0xA061",
+         "  .word 0x20E3", "  .word 0x8010", "  .word 0x8090", "  .word 0xC009", "  wait 1 irq 1", "done:",
+         "  jmp done", "#PIOEND"}),
+     {{.pc = cycles("01234567"),
+       .state = cycles("e*8"),
+       .rx = {{3, 0}},
+       .final = {.pc = 7, .x = 7, .osr = 7, .osr_count = 0}}}},
+};
+
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class SimCase : public ::testing::TestWithParam<Case> {
@@ -646,6 +815,7 @@ TEST_P(SimCase, TraceMatchesTheDerivation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SimCase, ::testing::ValuesIn(cases), caseName);
+INSTANTIATE_TEST_SUITE_P(Rp2350Programs, SimCase, ::testing::ValuesIn(rp2350Cases), caseName);
 
 // A value outside 1 to 100,000 is a PIO error; no value gives 100 cycles and the top
 // of the range is accepted.
