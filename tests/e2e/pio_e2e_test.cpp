@@ -64,6 +64,15 @@ TEST_F(PioE2e, SimulationExampleWritesItsReportTraceAndPicture) {
     EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim.svg"), golden("pio_uart_sim.svg"));
 }
 
+// The RP2350 example: PIO 0 raises a flag of PIO 1 (irq next) and waits for the answer
+// (irq prev), PIO 1 plays the four patterns of its RX FIFO's entries.
+TEST_F(PioE2e, Rp2350ExampleAssemblesAndSimulatesItsTwoBlocks) {
+    writeBytes(box.src / "pio_rp2350.bas", readBytes(sourceDir / "examples/pio_rp2350.bas"));
+    RunResult check = box.run("pio_rp2350.bas", "PIOCHECK");
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(readBytes(box.host / "DATA" / "PasmErrors.txt"), golden("pio_rp2350_report.txt"));
+}
+
 TEST_F(PioE2e, OneBlockInTillerMode) {
     RunResult result = box.runSource("'target COM3\n#PIOSTART\n.program t\nset pins 1\n#PIOEND\nx = 1\n", "Tiller");
     EXPECT_EQ(result.status, 0) << result.err;

@@ -52,6 +52,15 @@ TEST(WindowsE2e, SimulationWritesTheSameReportTraceAndPictureAsOnLinux) {
     EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim.svg"), golden("pio_uart_sim.svg"));
 }
 
+// The RP2350 example: two PIO blocks signalling each other, and the RX FIFO's entries.
+TEST(WindowsE2e, Rp2350ExampleGivesTheSameReportAsOnLinux) {
+    Sandbox box;
+    writeBytes(box.src / "pio_rp2350.bas", readBytes(sourceDir / "examples/pio_rp2350.bas"));
+    RunResult check = box.run("pio_rp2350.bas", "PIOCHECK");
+    EXPECT_EQ(check.status, 0u) << check.err;
+    EXPECT_EQ(readBytes(box.host / "DATA" / "PasmErrors.txt"), golden("pio_rp2350_report.txt"));
+}
+
 TEST(WindowsE2e, PioErrorsGiveStatusTwoAndLinesForEditors) {
     Sandbox box;
     RunResult result = box.runSource("'target COM3\r\n#PIOSTART\r\n.program p\r\nset x, 99\r\n#PIOEND\r\n", "PIOCHECK");
