@@ -56,6 +56,9 @@ bool rejectedAfterInstructions(PioContext& context, const PioLine& line, const s
 PioLineKind setProgramName(PioContext& context, PioLine& line) {
     startPioProgram(context.assembler, line.source);
     PioAssembler& assembler = context.assembler;
+    // The programs of a pasted file after its first start from the SDK's default
+    // configuration, the registers' reset values; the first keeps what came before it.
+    if (context.options.pioasm && assembler.programSerial > 1) startWithResetRegisters(assembler);
     if (context.options.pioasm) forgetSideSet(currentMachine(assembler));
     if (context.options.pioasm && !assembler.programNames.insert(toLowerAscii(assembler.pioProgramName)).second) {
         rejectPioLine(context, line.source, "GEN", "program already exists in this block", assembler.pioProgramName);

@@ -277,7 +277,8 @@ std::int64_t jmpPinOffset(PioContext& context, PioLine& line, std::string_view g
     } else if (peekWord(line.words).starts_with('+')) {
         offset = takeValue(scopeOf(context), line.words);
     } else if (const std::optional<PioWord> next = wordAt(line.words, line.words.next);
-               next && next->kind != PioWordKind::Delay && (numberValue(next->text()) || next->kind == PioWordKind::Group)) {
+               next && next->kind != PioWordKind::Delay &&
+               (numberValue(next->text()) || next->kind == PioWordKind::Group || next->text().starts_with('-'))) {
         reject(context, line, "WAIT", "unexpected parameter", std::string(next->text()) + " (write jmppin + K)");
         return 0;
     }

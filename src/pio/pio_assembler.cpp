@@ -44,15 +44,19 @@ void startPioReading(PioAssembler& assembler) {
 
 namespace {
 
-void startPioBlock(PioAssembler& assembler) {
-    assembler.commandsText.clear();
-    assembler.summaryText.clear();
-    assembler.closingText.clear();
+void startBlockPins(PioAssembler& assembler) {
     assembler.sideSetBase = 0;
     assembler.setBase = 0;
     assembler.outCount = 0;
     assembler.outBase = 0;
     assembler.setCount = 5;
+}
+
+void startPioBlock(PioAssembler& assembler) {
+    assembler.commandsText.clear();
+    assembler.summaryText.clear();
+    assembler.closingText.clear();
+    startBlockPins(assembler);
     assembler.blockWords.clear();
 }
 
@@ -91,6 +95,17 @@ std::string pioLineText(PioAssembler& assembler, std::string_view line, std::int
     std::string text = pioTextOf(line, assembler.inComment);
     if (!open && assembler.inComment) assembler.commentStartLine = lineNumber;
     return text;
+}
+
+void startWithResetRegisters(PioAssembler& assembler) {
+    PioMachine& machine = currentMachine(assembler);
+    const PioMachine reset;
+    machine.execctrl = reset.execctrl;
+    machine.pinctrl = reset.pinctrl;
+    machine.shiftctrl = reset.shiftctrl;
+    machine.fifoGiven = false;
+    startBlockPins(assembler);
+    assembler.inBase = 0;
 }
 
 // The old name is let go before the new one is read: a name may be as long as its line.

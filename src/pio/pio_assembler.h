@@ -228,6 +228,9 @@ void closePioBlock(PioAssembler& assembler);
 // The text of a PIO line of source line `line`, without its comments, following a
 // "/* ... */" comment over lines; both readings read every line through it.
 std::string pioLineText(PioAssembler& assembler, std::string_view line, std::int64_t lineNumber);
+// The current machine's register images at their reset values, its FIFO joins not given
+// by .fifo, and the block's pins as a block starts with them.
+void startWithResetRegisters(PioAssembler& assembler);
 // A .program line: the name, the defines and the wrap of a new program.
 void startPioProgram(PioAssembler& assembler, std::string_view line);
 

@@ -68,12 +68,17 @@ std::optional<ShiftConfig> shiftConfigOf(PioContext& context, PioLine& line, con
         config.automatic = word == "auto";
         nextWord(line.words);
     }
-    if (!peekWord(line.words).empty()) {
-        const std::optional<std::int64_t> threshold =
-            valueWithin(context, line, directive, "threshold", 1, fullThreshold);
-        if (!threshold) return std::nullopt;
-        config.threshold = *threshold;
+    const ValueReading threshold = takeValue(scopeOf(context), line.words);  // a group may be it
+    if (threshold.state == ValueState::Fault) {
+        reject(context, line, threshold.fault, threshold.detail);
+        return std::nullopt;
     }
+    if (threshold.state == ValueState::Missing) return config;
+    if (threshold.value < 1 || threshold.value > fullThreshold) {
+        reject(context, line, "threshold should be >= 1 and <= 32", std::to_string(threshold.value));
+        return std::nullopt;
+    }
+    config.threshold = threshold.value;
     return config;
 }
 
@@ -171,20 +176,26 @@ PioLineKind setFifo(PioContext& context, PioLine& line) {
                                           : "30 FJOIN_TX 31 FJOIN_RX");
 }
 
-// «< N» of «.mov_status txfifo < N», the "<" a word of its own or glued to N.
-std::optional<std::int64_t> fifoStatusLevel(PioContext& context, PioLine& line, std::int64_t highest) {
-    const std::optional<PioWord> less = wordAt(line.words, line.words.next);
-    if (!less || less->kind != PioWordKind::Plain || !less->text().starts_with('<')) {
-        reject(context, line, ".mov_status takes txfifo < N or rxfifo < N", ".mov_status");
-        return std::nullopt;
+// «< N» of «.mov_status txfifo < N»: `glued` is what stood after the FIFO's name in its
+// word («txfifo<3»), else the "<" is a word of its own or glued to N.
+std::optional<std::int64_t> fifoStatusLevel(PioContext& context, PioLine& line, std::string_view glued,
+                                            std::int64_t highest) {
+    if (glued.empty()) {
+        const std::optional<PioWord> less = wordAt(line.words, line.words.next);
+        if (!less || less->kind != PioWordKind::Plain || !less->text().starts_with('<')) {
+            reject(context, line, ".mov_status takes txfifo < N or rxfifo < N", ".mov_status");
+            return std::nullopt;
+        }
+        ++line.words.next;
+        glued = less->text();
     }
-    ++line.words.next;
+    glued.remove_prefix(1);  // the "<"
     ValueReading reading;
-    if (less->text() == "<") {
+    if (glued.empty()) {
         reading = takeValue(scopeOf(context), line.words);
     } else {
-        const PioWord glued{less->start + 1, less->length - 1, PioWordKind::Plain};
-        reading = readValueWord(scopeOf(context), glued);
+        const PioWord word{glued.data(), static_cast<std::uint32_t>(glued.size()), PioWordKind::Plain};
+        reading = readValueWord(scopeOf(context), word);
     }
     if (reading.state == ValueState::Fault) reject(context, line, reading.fault, reading.detail);
     else if (reading.state == ValueState::Missing) reject(context, line, "value missing", ".mov_status");
@@ -213,12 +224,16 @@ std::optional<std::int64_t> irqStatusLevel(PioContext& context, PioLine& line) {
 // "<" may be glued to N.
 PioLineKind setMovStatus(PioContext& context, PioLine& line) {
     const bool rp2350 = context.assembler.rp2350;
-    const std::string source = nextWord(line.words);
+    const std::optional<PioWord> sourceWord = wordAt(line.words, line.words.next);
+    nextWord(line.words);
+    const std::string_view whole = sourceWord ? sourceWord->text() : std::string_view();
+    const std::string source(whole.substr(0, whole.find('<')));
     int select = statusOfTx;
     std::optional<std::int64_t> level;
     if (source == "txfifo" || source == "rxfifo") {
         select = source == "txfifo" ? statusOfTx : statusOfRx;
-        level = fifoStatusLevel(context, line, rp2350 ? highestStatusLevelRp2350 : highestStatusLevelRp2040);
+        level = fifoStatusLevel(context, line, whole.substr(source.size()),
+                                rp2350 ? highestStatusLevelRp2350 : highestStatusLevelRp2040);
     } else if (source == "irq") {
         if (!rp2350) return reject(context, line, "the RP2040 has no IRQ status for .mov_status", "irq");
         select = statusOfIrq;
