@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""differential.py BINARY (PIOASM | --pioasm-builder SCRIPT) [--seed N] [--count N]
-                  [--case N] [--show N] [--keep]
+"""differential.py BINARY (PIOASM | --pioasm-builder SCRIPT) [--version 0|1] [--seed N]
+                  [--count N] [--case N] [--show N] [--keep]
 
 Writes random PIO programs in the syntax of the SDK's assembler, assembles each with
 pioasm (-o json) and with BINARY (under "#PASMCFG pioasm", in a fresh sandbox), and
@@ -10,11 +10,20 @@ the program and this assembler's labels are absolute) and the last program's wra
 are what the PIO INIT MACHINE line configures; or both reject. Most programs are meant to
 be valid; a few carry one fault that both must reject.
 
+--version 1 writes, in about two cases of three, version 1 programs for the RP2350
+(under "#PASMCFG rp2350" or a .pio_version line, assembled with pioasm -v 1 or by that
+line) with its instructions and FIFO modes, and in the others RP2040 programs; both with
+the directives .in, .out, .set, .fifo and .mov_status. It also compares the last
+program's register fields that these set, as pioasm's C header configures them (-o
+c-sdk), laid out for the chip. Some of its cases are what BINARY rejects by design
+although pioasm takes them: only BINARY's rejection is checked there.
+
 Case N of seed S is drawn from its own random generator, so "--seed S --case N" repeats
-one case alone. --pioasm-builder runs a script that builds pioasm and prints its path;
-when that script is missing or fails, the run is skipped (exit status 77). Exit status 0
-only when every case agrees, 1 when some do not, 2 on a usage error."""
-import argparse, json, os, random, re, shutil, subprocess, sys, tempfile, time
+one case alone (with --version 1 if it came from that run). --pioasm-builder runs a
+script that builds pioasm and prints its path; when that script is missing or fails, the
+run is skipped (exit status 77). Exit status 0 only when every case agrees, 1 when some
+do not, 2 on a usage error."""
+import argparse, collections, json, os, random, re, shutil, subprocess, sys, tempfile, time
 from concurrent.futures import ThreadPoolExecutor
 
 SKIPPED = 77
@@ -196,6 +205,9 @@ class ProgramWriter:
         # the program's first address under "#PASMCFG pioasm", as in pioasm.
         self.numeric_jumps = True
         self.layout_fault = layout_fault
+        # Lines a subclass adds: right below .program, among the settings above the
+        # instructions, right above the first instruction, and right below it.
+        self.head_first, self.head_extra, self.before_first, self.after_first = [], [], [], []
 
     def kw(self, word):
         return self.case(word)
@@ -447,6 +459,8 @@ class ProgramWriter:
                 group.append(glued)    # pioasm takes no label on the line of a .word
                 glued = None
             line = (glued + " " if glued else indent) + line
+            if i == 0:
+                group += self.before_first
             group.append(line)
             if open_comment:
                 group.append(indent + "   " + self.comment_text() + " */")
@@ -458,20 +472,21 @@ class ProgramWriter:
                 group.append("")
             body.append(group)
 
-        head = [kw(".program") + " " + self.name]
+        head = [kw(".program") + " " + self.name] + self.head_first
         origin, side_set = None, None
         if self.origin is not None or fault == ".origin after an instruction":
             origin = kw(".origin") + " " + (self.origin or str(self.start))
         if self.side_bits or fault == ".side_set after an instruction":
             side_set = kw(".side_set") + " %d%s%s" % (max(self.side_bits, 1), " " + kw("opt") if self.side_opt else "",
                                                      " " + kw("pindirs") if self.side_pindirs else "")
-        settings = [line for line in (origin, side_set) if line]
+        settings = [line for line in (origin, side_set) if line] + self.head_extra
         rng.shuffle(settings)
         for line, late in ((origin, ".origin after an instruction"), (side_set, ".side_set after an instruction")):
             if fault == late:
                 settings.remove(line)
                 body[0].append(line)
         head += settings
+        body[0] += self.after_first
         if fault == "label named like a define":
             head.append("%s %s 1" % (kw(".define"), marked[0][-1]))
         if fault == ".wrap_target after the last instruction":
@@ -484,6 +499,228 @@ class ProgramWriter:
             else:
                 body[rng.randrange(n)].append(line)
         return head + [l for lines in body for l in lines]
+
+
+# --- Version 1 programs and the SDK 2.x directives ------------------------------------
+
+# The FIFO modes of .fifo on each chip, and the modes under which an access has the FIFO
+# it needs (None: no .fifo line, which is txrx).
+FIFO_MODES = {"rp2040": ("txrx", "tx", "rx"),
+              "rp2350": ("txrx", "tx", "rx", "txput", "txget", "putget")}
+RX_FIFO_MODES = (None, "txrx", "rx")          # push, and .in ... auto
+PULL_MODES = (None, "txrx", "tx", "txput", "txget", "putget")   # pull, and .out ... auto
+PUT_MODES, GET_MODES = ("txput", "putget"), ("txget", "putget")
+RP2350, RP2040, BOTH_CHIPS = ("rp2350",), ("rp2040",), ("rp2040", "rp2350")
+
+# A fault of a version 1 case. place: "instruction" (one of the last program's
+# instructions) or "directive" (above them); fifo: the .fifo modes it needs, () for any;
+# chips: where it is written. The writer fills in {index} (y or 0..3), {high_index}
+# (4..7), {op} (a mov operator), {irq} (0..7), {gpio} (32..47), {level} (16..31),
+# {tx_rx}, {neighbour} (prev or next), {prev_next} ("", "prev " or "next "), {polarity},
+# {divider} and {v1_fifo}.
+Fault = collections.namedtuple("Fault", "name text place fifo chips")
+I, D = "instruction", "directive"
+V1_FAULTS = (
+    Fault("irq prev 8", "irq prev 8", I, (), RP2350),
+    Fault("irq next wait 8", "irq next wait 8", I, (), RP2350),
+    Fault("wait irq prev 8", "wait 1 irq prev 8", I, (), RP2350),
+    Fault("jmppin + 4", "wait 1 jmppin + 4", I, (), RP2350),
+    Fault("jmppin - 1", "wait 0 jmppin - 1", I, (), RP2350),
+    Fault("rxfifo[8]", "mov rxfifo[8], isr", I, PUT_MODES, RP2350),
+    Fault("rxfifo[x]", "mov osr, rxfifo[x]", I, GET_MODES, RP2350),
+    Fault("put from x", "mov rxfifo[y], x", I, PUT_MODES, RP2350),
+    Fault("get into x", "mov x, rxfifo[{index}]", I, GET_MODES, RP2350),
+    Fault("put without a put mode", "mov rxfifo[{index}], isr", I, (None, "txrx", "tx", "rx", "txget"), RP2350),
+    Fault("get without a get mode", "mov osr, rxfifo[{index}]", I, (None, "txrx", "tx", "rx", "txput"), RP2350),
+    Fault("irq prev rel", "irq {neighbour} {irq} rel", I, (), RP2350),
+    Fault("wait irq next rel", "wait 1 irq next {irq} rel", I, (), RP2350),
+    Fault("wait gpio 48", "wait 1 gpio 48", I, (), RP2350),
+    Fault("push without an RX FIFO", "push", I, ("tx", "txput", "txget", "putget"), RP2350),
+    Fault("push with .fifo tx", "push", I, ("tx",), RP2040),
+    Fault("autopush with a put or get mode", ".in 8 auto", D, ("txput", "txget", "putget"), RP2350),
+    Fault(".in 0", ".in 0", D, (), RP2350),
+    Fault(".in 33", ".in 33", D, (), RP2350),
+    Fault(".in 8 on the RP2040", ".in 8 left", D, (), RP2040),
+    Fault(".out 33", ".out 33", D, (), BOTH_CHIPS),
+    Fault(".set 6", ".set 6", D, (), BOTH_CHIPS),
+    Fault(".set (-1)", ".set (-1)", D, (), BOTH_CHIPS),
+    Fault(".in threshold 33", ".in 32 left auto 33", D, (None,), BOTH_CHIPS),
+    Fault(".out threshold 0", ".out 8 right auto 0", D, (), BOTH_CHIPS),
+    Fault(".in auto before left", ".in 32 auto left", D, (None,), BOTH_CHIPS),
+    Fault(".mov_status txfifo < 32", ".mov_status txfifo < 32", D, (), RP2350),
+    Fault(".mov_status irq set 8", ".mov_status irq {prev_next}set 8", D, (), RP2350),
+    Fault(".mov_status irq without set", ".mov_status irq 3", D, (), RP2350),
+    Fault(".mov_status rxfifo > 3", ".mov_status rxfifo > 3", D, (), BOTH_CHIPS),
+    Fault(".fifo both", ".fifo both", D, (None,), BOTH_CHIPS),
+    Fault("wait jmppin on the RP2040", "wait 1 jmppin", I, (), RP2040),
+    Fault("irq prev on the RP2040", "irq prev set 1", I, (), RP2040),
+    Fault("wait irq next on the RP2040", "wait 0 irq next 2", I, (), RP2040),
+    Fault("mov pindirs on the RP2040", "mov pindirs, x", I, (), RP2040),
+    Fault("rxfifo on the RP2040", "mov rxfifo[y], isr", I, (), RP2040),
+    Fault("a version 1 .fifo on the RP2040", ".fifo {v1_fifo}", D, (None,), RP2040),
+)
+# What BINARY rejects by design although pioasm takes it: an RX FIFO index above 3 (pioasm
+# sets a reserved bit), an operator on an indexed FIFO move (pioasm drops it), a FIFO that
+# the join takes away, what the RP2040's registers cannot hold, .clock_div (the clock
+# is the PIO INIT MACHINE line's), and GPIO 32..47, which need a GPIO base.
+REJECTED_BY_DESIGN = (
+    Fault("rxfifo[4..7] put", "mov rxfifo[{high_index}], isr", I, PUT_MODES, RP2350),
+    Fault("rxfifo[4..7] get", "mov osr, rxfifo[{high_index}]", I, GET_MODES, RP2350),
+    Fault("operator on a put", "mov rxfifo[{index}], {op}isr", I, PUT_MODES, RP2350),
+    Fault("operator on a get", "mov osr, {op}rxfifo[{index}]", I, GET_MODES, RP2350),
+    Fault("pull with .fifo rx", "pull", I, ("rx",), BOTH_CHIPS),
+    Fault("autopush with .fifo tx", ".in 32 auto", D, ("tx",), BOTH_CHIPS),
+    Fault("autopull with .fifo rx", ".out 8 auto", D, ("rx",), BOTH_CHIPS),
+    Fault(".clock_div", ".clock_div {divider}", D, (), BOTH_CHIPS),
+    Fault("wait gpio 32..47", "wait {polarity} gpio {gpio}", I, (), RP2350),
+    Fault(".mov_status < 16 on the RP2040", ".mov_status {tx_rx}fifo < {level}", D, (), RP2040),
+    Fault(".mov_status irq on the RP2040", ".mov_status irq {prev_next}set {irq}", D, (), RP2040),
+    Fault(".pio 2 on the RP2040", None, None, (), RP2040),
+)
+V1_LAYOUT_FAULTS = LAYOUT_FAULTS + ("directive after an instruction",)
+
+
+class ProgramWriterV1(ProgramWriter):
+    """A program for the RP2350 (PIO version 1) or the RP2040, with the SDK 2.x
+    directives above its instructions and, on the RP2350, the version 1 instructions.
+    Push, pull and the RX FIFO moves are written only where the FIFO mode has the FIFO
+    they need."""
+
+    def __init__(self, rng, name, start, length, global_defines, chip, fault=None, layout_fault=None):
+        text = fault and fault.text and self.fill(rng, fault.text)
+        super().__init__(rng, name, start, length, global_defines,
+                         text if fault and fault.place == I else None, layout_fault)
+        self.chip = chip
+        if fault and fault.fifo:
+            self.fifo = rng.choice(fault.fifo)
+        else:
+            # The modes that open the RX FIFO's registers twice as often as the others.
+            self.fifo = rng.choice(FIFO_MODES[chip] + FIFO_MODES[chip][3:]) if rng.random() < 0.5 else None
+        fault_word = text.split()[0].lower() if fault and fault.place == D else None
+        defined = len(self.local_defines)
+        self.head_extra = self.directives(fault_word)
+        # The defines that the directives made stand above them, mostly.
+        if rng.random() < 0.8:
+            self.head_first += [line for _, line in self.local_defines[defined:]]
+            del self.local_defines[defined:]
+        if fault_word:
+            self.head_extra.append(text)
+        if self.head_extra and layout_fault is None and rng.random() < 0.15:
+            # pioasm takes a directive after the labels and .wrap_target above the first
+            # instruction.
+            self.before_first.append(self.head_extra.pop(rng.randrange(len(self.head_extra))))
+        if layout_fault == "directive after an instruction":
+            late = self.head_extra.pop(rng.randrange(len(self.head_extra))) if self.head_extra \
+                else self.kw(".set") + " 1"
+            self.after_first.append(late)
+
+    @staticmethod
+    def fill(rng, text):
+        for name, choices in (("{index}", ("y", "0", "1", "2", "3")), ("{high_index}", "4567"),
+                              ("{op}", ("~", "!", "::")), ("{irq}", "01234567"),
+                              ("{gpio}", [str(n) for n in range(32, 48)]),
+                              ("{level}", [str(n) for n in range(16, 32)]),
+                              ("{tx_rx}", ("tx", "rx")), ("{neighbour}", ("prev", "next")),
+                              ("{prev_next}", ("", "prev ", "next ")),
+                              ("{polarity}", ("0", "1")), ("{divider}", ("2", "4", "2.5", "1.25")),
+                              ("{v1_fifo}", ("txput", "txget", "putget"))):
+            if name in text:
+                text = text.replace(name, rng.choice(choices))
+        return text
+
+    def directive(self, word):
+        """One line of the directive word (not .fifo)."""
+        kw, rng = self.kw, self.rng
+        if word in (".in", ".out"):
+            if word == ".in":
+                count = self.value(32, 32) if self.chip == "rp2040" else self.value(1, 32)
+            else:
+                count = self.value(0, 32)
+            words = [kw(word), count]
+            if self.chance(0.5):
+                words.append(kw(rng.choice(("left", "right"))))
+            if self.chance(0.5):
+                automatic = self.fifo in (RX_FIFO_MODES if word == ".in" else PULL_MODES)
+                words.append(kw(rng.choice(("auto", "manual") if automatic else ("manual",))))
+            if self.chance(0.5):
+                words.append(self.value(1, 32))
+            return " ".join(words)
+        if word == ".set":
+            return kw(".set") + " " + self.value(0, 5)
+        if self.chip == "rp2350" and self.chance(0.4):
+            where = kw("irq") + " " + (kw(rng.choice(("prev", "next"))) + " " if self.chance(0.6) else "")
+            return "%s %s%s %s" % (kw(".mov_status"), where, kw("set"), self.value(0, 7))
+        level = self.value(0, 31 if self.chip == "rp2350" else 15)
+        lt = rng.choice((" < ", "<", " <", "< "))
+        return "%s %s%s%s" % (kw(".mov_status"), kw(rng.choice(("txfifo", "rxfifo"))), lt, level)
+
+    def directives(self, skip):
+        """The directive lines, none for the word skip (the faulty directive's). Now and
+        then one stands twice: the second counts."""
+        lines = [self.kw(".fifo") + " " + self.kw(self.fifo)] if self.fifo and skip != ".fifo" else []
+        words = [w for w, p in ((".in", 0.45), (".out", 0.45), (".set", 0.4), (".mov_status", 0.4))
+                 if w != skip and self.chance(p)]
+        lines += [self.directive(w) for w in words]
+        self.rng.shuffle(lines)
+        if words and self.chance(0.06):
+            word = self.rng.choice(words)
+            at = next(k for k, line in enumerate(lines) if line.split()[0].lower() == word)
+            lines.insert(self.rng.randint(0, at), self.directive(word))
+        return lines
+
+    def fifo_entry(self):
+        """rxfifo[y] or rxfifo[N], N 0..3."""
+        index = self.kw("y") if self.chance(0.4) else self.value(0, 3)
+        form = self.rng.choice(("rxfifo[%s]",) * 4 + ("rxfifo[ %s ]", "rxfifo [%s]"))
+        return form.replace("rxfifo", self.kw("rxfifo")) % index
+
+    def polarity(self):
+        return [p for p in (self.rng.choice(("", "0", "1", "(0)", "(1)")),) if p]
+
+    def v1_instruction(self):
+        """A version 1 instruction as tokens, or None where the FIFO mode has no place for
+        the one drawn."""
+        kw, rng = self.kw, self.rng
+        kind = rng.choice(("irq", "irq", "wait irq", "wait irq", "jmppin", "jmppin", "pindirs",
+                           "put", "get"))
+        if self.fifo in PUT_MODES + GET_MODES and self.chance(0.4):
+            kind = rng.choice([k for m, k in ((PUT_MODES, "put"), (GET_MODES, "get")) if self.fifo in m])
+        if kind == "irq":
+            mode = rng.choice(("", "set", "nowait", "wait", "clear"))
+            return [kw("irq"), kw(rng.choice(("prev", "next")))] + ([kw(mode)] if mode else []) + \
+                [self.value(0, 7)]
+        if kind == "wait irq":
+            return [kw("wait")] + self.polarity() + [kw("irq"), kw(rng.choice(("prev", "next"))) + self.comma(),
+                                                     self.value(0, 7)]
+        if kind == "jmppin":
+            tokens = [kw("wait")] + self.polarity() + [kw("jmppin")]
+            if self.chance(0.7):
+                offset = self.value(0, 3)
+                tokens += ["+", offset] if self.chance(0.7) else ["+" + offset]
+            return tokens
+        if kind == "pindirs":
+            op = rng.choice(("", "", "!", "~", "::"))
+            source = op + (" " if op and self.chance(0.3) else "") + kw(rng.choice(MOV_SOURCES))
+            return [kw("mov"), kw("pindirs") + self.comma(), source]
+        if kind == "put":
+            if self.fifo not in PUT_MODES:
+                return None
+            return [kw("mov"), self.fifo_entry() + self.comma(), kw("isr")]
+        if self.fifo not in GET_MODES:
+            return None
+        return [kw("mov"), kw("osr") + self.comma(), self.fifo_entry()]
+
+    def instruction(self, index, labels):
+        for _ in range(20):
+            if self.chip == "rp2350" and self.chance(0.35):
+                tokens = self.v1_instruction()
+            else:
+                tokens = super().instruction(index, labels)
+            word = tokens and tokens[0].lower()
+            if tokens and not (word == "push" and self.fifo not in RX_FIFO_MODES) \
+                    and not (word == "pull" and self.fifo not in PULL_MODES):
+                return tokens
+        return [self.kw("nop")]
 
 
 def generate_case(seed, index):
@@ -533,6 +770,81 @@ def generate_case(seed, index):
     return "\n".join(lines) + "\n", rng.randint(0, 1), rng.randint(0, 3), fault and fault[0]
 
 
+def generate_case_v1(seed, index):
+    """A case of the version 1 run: on the RP2350 (version 1 programs, mostly under
+    "#PASMCFG rp2350", else marked by a .pio_version line), or on the RP2040 with the
+    SDK 2.x directives. -> {"text", "pio", "sm", "fault", "by_design", "chip",
+    "pioasm_version", "head"}."""
+    rng = random.Random("v1:%d:%d" % (seed, index))
+    chip = "rp2350" if rng.random() < 0.65 else "rp2040"
+    r = rng.random()
+    fault = layout_fault = None
+    by_design = False
+    if r < 0.12:
+        fault = rng.choice([f for f in V1_FAULTS if chip in f.chips])
+    elif r < 0.19:
+        fault, by_design = rng.choice([f for f in REJECTED_BY_DESIGN if chip in f.chips]), True
+    elif r < 0.24:
+        layout_fault = rng.choice(V1_LAYOUT_FAULTS)
+    count = rng.choice((1, 1, 1, 1, 1, 1, 1, 2, 2, 3))
+    if layout_fault == "program named twice":
+        count = rng.choice((2, 3))
+    lengths = [rng.randint(1, 10 if count == 1 else 8) for _ in range(count)]
+    head = ["#PASMCFG pioasm"]
+    pioasm_version = 1 if chip == "rp2350" else 0
+    # Where the RP2350 is named: "#PASMCFG rp2350" above the block, or a .pio_version
+    # line above the first program or at the top of each.
+    version_line = None
+    if chip == "rp2350":
+        if rng.random() < 0.75:
+            head.insert(rng.randint(0, 1), "#PASMCFG rp2350")
+            version_line = rng.choice(("top", "each")) if rng.random() < 0.15 else None
+        else:
+            version_line = rng.choice(("top", "each"))
+            pioasm_version = rng.randint(0, 1)
+    elif rng.random() < 0.05:
+        version_line = "top"
+    version_text = lambda: ".pio_version " + (rng.choice(("1", "1", "rp2350", "RP2350")) if chip == "rp2350" else "0")
+    lines = []
+    global_defines = {}
+    if rng.random() < 0.25:
+        for name in rng.sample(GLOBALS, rng.randint(1, 2)):
+            v = rng.randint(0, 7)
+            public = "public " if rng.random() < 0.3 else ""
+            lines.append(".define %s%s %s" % (public, name, v if rng.random() < 0.7 else "(%d)" % v))
+            global_defines[name] = v
+    if version_line == "top":
+        lines.insert(rng.randint(0, len(lines)), version_text())
+    at = 0
+    names = []
+    for p, length in enumerate(lengths):
+        name = PROGRAM_NAMES[p] if rng.random() < 0.5 else rng.choice(PROGRAM_NAMES[:3]) + "_%d" % p
+        if layout_fault == "program named twice" and p == count - 1:
+            name = names[0]
+        names.append(name)
+        left = 32 - sum(lengths[p:])
+        origin = rng.randint(at, left) if rng.random() < 0.15 else None
+        start = at if origin is None else origin
+        last = p == count - 1
+        writer = ProgramWriterV1(rng, name, start, length, global_defines, chip,
+                                 last and fault and fault.text and fault or None, last and layout_fault or None)
+        # .origin takes no name defined below it here (BINARY places programs before it
+        # reads them), so only the names above the program.
+        visible, writer.names = writer.names, dict(global_defines)
+        writer.origin = None if origin is None else writer.value(origin, origin, defines=False)
+        writer.names = visible
+        if version_line == "each":
+            writer.head_first.insert(0, version_text())
+        lines += writer.lines()
+        at = start + length
+    pio = rng.randint(0, 2 if chip == "rp2350" else 1)
+    if fault and fault.name == ".pio 2 on the RP2040":
+        pio = 2
+    return {"text": "\n".join(lines) + "\n", "pio": pio, "sm": rng.randint(0, 3),
+            "fault": fault and fault.name or layout_fault or None, "by_design": by_design,
+            "chip": chip, "pioasm_version": pioasm_version, "head": "".join(l + "\n" for l in head)}
+
+
 # --- Running the two assemblers --------------------------------------------------------
 
 HOST_STUB = """#!/bin/sh
@@ -541,20 +853,32 @@ HOST_STUB = """#!/bin/sh
 exit 0
 """
 
+STUB_NAME = "host-stub"
+
+
+def write_host_stub(path):
+    with open(path, "w") as f:
+        f.write(HOST_STUB)
+    os.chmod(path, 0o755)
+
+
 PROGRAM_RE = re.compile(r"^\s*PIO PROGRAM LINE\s+(\d+)\s*,\s*&[hH]([0-9A-Fa-f]+)\s*,\s*&[hH]([0-9A-Fa-f]+)")
 INIT_RE = re.compile(r"^\s*PIO INIT MACHINE\s+([^']*)")
 ERROR_RE = re.compile(r"^.*?:(\d+): error: ?(.*)$")
-# The MMBasic lines above the pioasm text: "#PASMCFG pioasm", "#PIOSTART", ".pio", ".sm".
-SOURCE_HEAD = 4
+# The MMBasic lines between the #PASMCFG lines and the pioasm text: "#PIOSTART", ".pio", ".sm".
+BLOCK_HEAD = 3
 
 
-def run_pioasm(pioasm, folder, text):
-    """-> (programs from the JSON output, None) or (None, pioasm's complaint)."""
-    source, output = os.path.join(folder, "case.pio"), os.path.join(folder, "case.json")
+def run_pioasm(pioasm, folder, text, version=None, output_format="json"):
+    """-> (programs from the JSON output, None) or (None, pioasm's complaint); with
+    output_format "c-sdk", the header's text in place of the programs. version: pioasm's
+    -v, left out when None."""
+    source, output = os.path.join(folder, "case.pio"), os.path.join(folder, "case." + output_format)
     with open(source, "w") as f:
         f.write(text)
+    command = [pioasm] + ([] if version is None else ["-v", str(version)])
     try:
-        r = subprocess.run([pioasm, "-o", "json", source, output], stdin=subprocess.DEVNULL,
+        r = subprocess.run(command + ["-o", output_format, source, output], stdin=subprocess.DEVNULL,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
     except subprocess.TimeoutExpired:
         return None, "timed out"
@@ -562,10 +886,31 @@ def run_pioasm(pioasm, folder, text):
         message = r.stderr.decode("utf-8", "replace").strip().splitlines()
         return None, message[0] if message else "exit status %d" % r.returncode
     with open(output) as f:
-        return json.load(f)["programs"], None
+        return (json.load(f)["programs"] if output_format == "json" else f.read()), None
 
 
-def run_corvane(binary, folder, text, pio, sm):
+CONFIG_START_RE = re.compile(r"^static inline pio_sm_config (\w+)_program_get_default_config\(")
+CONFIG_CALL_RE = re.compile(r"^\s*sm_config_set_(\w+)\(&c,\s*(.*)\);")
+
+
+def default_configs(header):
+    """-> {program name: {"in_shift": [arguments], ...}}: the sm_config_set_* calls of each
+    program's default configuration in pioasm's C header."""
+    configs, calls = {}, None
+    for line in header.splitlines():
+        m = CONFIG_START_RE.match(line)
+        if m:
+            calls = configs[m.group(1)] = {}
+        elif calls is not None:
+            m = CONFIG_CALL_RE.match(line)
+            if m:
+                calls[m.group(1)] = [a.strip() for a in m.group(2).split(",")]
+            elif line.strip().startswith("return"):
+                calls = None
+    return configs
+
+
+def run_corvane(binary, folder, text, pio, sm, head="#PASMCFG pioasm\n"):
     """-> {"status", "errors": [(line in the pioasm text, message)], "words": {(pio, addr): [word]},
     "inits": {(pio, sm): (pinctrl, execctrl, shiftctrl)}}."""
     host, src, home, work = (os.path.join(folder, d) for d in ("host", "src", "home", "work"))
@@ -574,13 +919,18 @@ def run_corvane(binary, folder, text, pio, sm):
         os.makedirs(d)
     with open(os.path.join(host, "portable.inf"), "w") as f:
         f.write("portable\n")
+    # The stand-ins are links to one file written before any case ran: a stand-in written
+    # here could still be open for writing in a child that another thread is starting,
+    # and then it cannot be run ("Text file busy").
+    shared = os.path.join(os.path.dirname(folder), STUB_NAME)
     for stub in ("Halyard", "Tiller"):
-        with open(os.path.join(host, stub), "w") as f:
-            f.write(HOST_STUB)
-        os.chmod(os.path.join(host, stub), 0o755)
+        if os.path.isfile(shared):
+            os.link(shared, os.path.join(host, stub))
+        else:
+            write_host_stub(os.path.join(host, stub))
     source = os.path.join(src, "case.bas")
     with open(source, "w") as f:
-        f.write("#PASMCFG pioasm\n#PIOSTART\n.pio %d\n.sm %d\n%s#PIOEND\n" % (pio, sm, text))
+        f.write("%s#PIOSTART\n.pio %d\n.sm %d\n%s#PIOEND\n" % (head, pio, sm, text))
     env = dict(os.environ, CORVANE_UI="console", HOME=home, XDG_DATA_HOME=home)
     env.pop("DISPLAY", None)
     env.pop("WAYLAND_DISPLAY", None)
@@ -596,7 +946,7 @@ def run_corvane(binary, folder, text, pio, sm):
     for line in stderr.splitlines():
         m = ERROR_RE.match(line)
         if m:
-            result["errors"].append((int(m.group(1)) - SOURCE_HEAD, m.group(2)))
+            result["errors"].append((int(m.group(1)) - head.count("\n") - BLOCK_HEAD, m.group(2)))
     out = os.path.join(src, "case_x.bas")
     if os.path.isfile(out):
         with open(out, "rb") as f:
@@ -640,9 +990,54 @@ def field(value, lsb, width):
     return (value >> lsb) & ((1 << width) - 1)
 
 
-def compare(programs, got, pio, sm):
+# The registers of a PIO INIT MACHINE line, as indices into its (pinctrl, execctrl,
+# shiftctrl).
+PINCTRL, EXECCTRL, SHIFTCTRL = 0, 1, 2
+STATUS_SELECTS = {"STATUS_TX_LESSTHAN": 0, "STATUS_RX_LESSTHAN": 1, "STATUS_IRQ_SET": 2}
+
+
+def expected_fields(calls, chip):
+    """-> [(field, register, lsb, width, value)]: what the program's directives, as
+    pioasm's default configuration has them, set in the chip's registers. Where a
+    directive is missing, the shift fields, the joins and the status are those of the
+    SDK's default configuration; the pin counts are not compared."""
+    fields = []
+    for word, (direction, automatic, threshold) in (("in", ("IN_SHIFTDIR", "AUTOPUSH", "PUSH_THRESH")),
+                                                    ("out", ("OUT_SHIFTDIR", "AUTOPULL", "PULL_THRESH"))):
+        right, auto, count = (int(a) for a in calls.get(word + "_shift", ("1", "0", "32")))
+        fields += [(direction, SHIFTCTRL, 18 if word == "in" else 19, 1, right),
+                   (automatic, SHIFTCTRL, 16 if word == "in" else 17, 1, auto),
+                   (threshold, SHIFTCTRL, 20 if word == "in" else 25, 5, count & 31)]
+    if "in_pin_count" in calls and chip == "rp2350":
+        fields.append(("IN_COUNT", SHIFTCTRL, 0, 5, int(calls["in_pin_count"][0]) & 31))
+    if "out_pin_count" in calls:
+        fields.append(("OUT_COUNT", PINCTRL, 20, 6, int(calls["out_pin_count"][0])))
+    if "set_pin_count" in calls:
+        fields.append(("SET_COUNT", PINCTRL, 26, 3, int(calls["set_pin_count"][0])))
+    join = calls.get("fifo_join", ("PIO_FIFO_JOIN_NONE",))[0].replace("PIO_FIFO_JOIN_", "")
+    fields += [("FJOIN_TX", SHIFTCTRL, 30, 1, int(join == "TX")),
+               ("FJOIN_RX", SHIFTCTRL, 31, 1, int(join == "RX"))]
+    select, level = calls.get("mov_status", ("STATUS_TX_LESSTHAN", "0"))
+    if chip == "rp2350":
+        fields += [("FJOIN_RX_PUT", SHIFTCTRL, 15, 1, int(join in ("TXPUT", "PUTGET"))),
+                   ("FJOIN_RX_GET", SHIFTCTRL, 14, 1, int(join in ("TXGET", "PUTGET"))),
+                   ("STATUS_SEL", EXECCTRL, 5, 2, STATUS_SELECTS[select]),
+                   ("STATUS_N", EXECCTRL, 0, 5, int(level))]
+    else:
+        # The RP2040 has no IN_COUNT, no FJOIN_RX_PUT/GET and a one-bit STATUS_SEL:
+        # those bits are reserved.
+        fields += [("STATUS_SEL", EXECCTRL, 4, 1, STATUS_SELECTS[select]),
+                   ("STATUS_N", EXECCTRL, 0, 4, int(level)),
+                   ("reserved EXECCTRL 6:5", EXECCTRL, 5, 2, 0),
+                   ("reserved SHIFTCTRL 15:14", SHIFTCTRL, 14, 2, 0),
+                   ("reserved SHIFTCTRL 4:0", SHIFTCTRL, 0, 5, 0)]
+    return fields
+
+
+def compare(programs, got, pio, sm, fields=()):
     """The disagreements between pioasm's programs and this assembler's output, the first
-    differing word first."""
+    differing word first; fields: the last program's register fields from
+    expected_fields."""
     problems = []
     expected = {}
     starts = program_starts(programs)
@@ -676,26 +1071,42 @@ def compare(programs, got, pio, sm):
             ("SIDE_PINDIR", int(side["pindirs"]), field(execctrl, 29, 1))):
         if want != have:
             problems.append("%s: pioasm %d, Corvane %d" % (name, want, have))
+    for name, register, lsb, width, want in fields:
+        have = field(init[register], lsb, width)
+        if want != have:
+            problems.append("%s: pioasm %d, Corvane %d" % (name, want, have))
     return problems
 
 
-def run_case(binary, pioasm, root, seed, index):
-    text, pio, sm, fault = generate_case(seed, index)
+def run_case(binary, pioasm, root, seed, index, version=0):
+    if version == 0:
+        text, pio, sm, fault = generate_case(seed, index)
+        case = {"text": text, "pio": pio, "sm": sm, "fault": fault, "by_design": False, "chip": "rp2040",
+                "pioasm_version": None, "head": "#PASMCFG pioasm\n"}
+    else:
+        case = generate_case_v1(seed, index)
+        text, pio, sm, fault = case["text"], case["pio"], case["sm"], case["fault"]
     folder = os.path.join(root, "case%04d" % index)
     os.makedirs(folder)
-    programs, complaint = run_pioasm(pioasm, folder, text)
-    got = run_corvane(binary, folder, text, pio, sm)
+    programs, complaint = run_pioasm(pioasm, folder, text, case["pioasm_version"])
+    config = None
+    if version == 1 and programs:
+        header, _ = run_pioasm(pioasm, folder, text, case["pioasm_version"], "c-sdk")
+        config = default_configs(header or "").get(programs[-1]["name"], {})
+    got = run_corvane(binary, folder, text, pio, sm, case["head"])
     corvane_rejects = got["status"] == 2
     if got["status"] not in (0, 2):
         problems = ["Corvane ended with exit status %s: %s" % (got["status"], got["stderr"].strip()[-400:])]
+    elif case["by_design"]:
+        problems = [] if corvane_rejects else ["Corvane accepts what it rejects by design"]
     elif programs is None:
         problems = [] if corvane_rejects else ["pioasm rejects, Corvane accepts"]
     elif corvane_rejects:
         problems = ["pioasm accepts, Corvane rejects"]
     else:
-        problems = compare(programs, got, pio, sm)
-    return {"index": index, "text": text, "pio": pio, "sm": sm, "fault": fault,
-            "programs": programs, "complaint": complaint, "got": got, "problems": problems}
+        problems = compare(programs, got, pio, sm, () if config is None else expected_fields(config, case["chip"]))
+    return dict(case, index=index, programs=programs, complaint=complaint, config=config, got=got,
+                problems=problems)
 
 
 # --- Reporting -------------------------------------------------------------------------
@@ -709,6 +1120,9 @@ def describe_pioasm(case):
         lines.append("pioasm:  %s @%02X: %s  (wrap %d..%d, side-set %d%s%s)" % (
             p["name"], start, " ".join(i["hex"] for i in p["instructions"]), start + p["wrapTarget"],
             start + p["wrap"], side["size"], " opt" if side["optional"] else "", " pindirs" if side["pindirs"] else ""))
+    if case["config"]:
+        lines.append("pioasm:  " + "; ".join("%s(%s)" % (k, ", ".join(v)) for k, v in sorted(case["config"].items())
+                                             if k not in ("wrap", "sideset")))
     return lines
 
 
@@ -726,15 +1140,21 @@ def describe_corvane(case):
         lines.append("Corvane: wrap %d..%d, side-set %d%s%s" % (
             field(execctrl, 7, 5), field(execctrl, 12, 5), field(pinctrl, 29, 3),
             " opt" if field(execctrl, 30, 1) else "", " pindirs" if field(execctrl, 29, 1) else ""))
+        if case["config"] is not None:
+            lines.append("Corvane: pinctrl %08X execctrl %08X shiftctrl %08X" % init)
     return lines
 
 
-def report(case, seed, full):
-    meant = "fault: %s" % case["fault"] if case["fault"] else "meant valid"
-    print("FAIL case %d (--seed %d --case %d, %s, .pio %d .sm %d): %s" % (
-        case["index"], seed, case["index"], meant, case["pio"], case["sm"], case["problems"][0]))
+def report(case, seed, version, full):
+    meant = "rejected by design: %s" % case["fault"] if case["by_design"] else \
+        "fault: %s" % case["fault"] if case["fault"] else "meant valid"
+    print("FAIL case %d (%s--seed %d --case %d, %s, %s.pio %d .sm %d): %s" % (
+        case["index"], "--version 1 " if version else "", seed, case["index"], meant,
+        "%s, " % case["chip"] if version else "", case["pio"], case["sm"], case["problems"][0]))
     if not full:
         return
+    if version:
+        print("  pioasm -v %s; above #PIOSTART: %s" % (case["pioasm_version"], case["head"].strip().replace("\n", ", ")))
     for n, line in enumerate(case["text"].splitlines(), 1):
         print("  %3d | %s" % (n, line))
     for line in describe_pioasm(case) + describe_corvane(case) + case["problems"][1:6]:
@@ -770,7 +1190,10 @@ def main():
     parser.add_argument("binary")
     parser.add_argument("pioasm", nargs="?")
     parser.add_argument("--pioasm-builder", metavar="SCRIPT")
-    parser.add_argument("--seed", type=int, default=2040)
+    parser.add_argument("--version", type=int, choices=(0, 1), default=0,
+                        help="0: version 0 programs; 1: version 1 programs for the RP2350 and RP2040 "
+                             "programs, both with the SDK 2.x directives")
+    parser.add_argument("--seed", type=int, help="2040 for version 0, 2350 for version 1 by default")
     parser.add_argument("--count", type=int, default=2000)
     parser.add_argument("--case", type=int, help="run this case alone")
     parser.add_argument("--show", type=int, default=20, help="print this many failures in full")
@@ -778,6 +1201,8 @@ def main():
     args = parser.parse_args()
     if bool(args.pioasm) == bool(args.pioasm_builder):
         parser.error("give either PIOASM or --pioasm-builder")
+    if args.seed is None:
+        args.seed = 2350 if args.version else 2040
     pioasm = find_pioasm(args)
     if pioasm is None:
         return SKIPPED
@@ -789,9 +1214,10 @@ def main():
     began = time.monotonic()
     indices = [args.case] if args.case is not None else range(args.count)
     root = tempfile.mkdtemp(prefix="pio-differential-")
+    write_host_stub(os.path.join(root, STUB_NAME))
     try:
         with ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
-            cases = list(pool.map(lambda i: run_case(binary, pioasm, root, args.seed, i), indices))
+            cases = list(pool.map(lambda i: run_case(binary, pioasm, root, args.seed, i, args.version), indices))
     finally:
         if args.keep:
             print("cases kept in %s" % root)
@@ -800,12 +1226,12 @@ def main():
 
     failed = [c for c in cases if c["problems"]]
     for n, case in enumerate(failed):
-        report(case, args.seed, n < args.show or args.case is not None)
+        report(case, args.seed, args.version, n < args.show or args.case is not None)
     both_reject = sum(1 for c in cases if not c["problems"] and c["programs"] is None)
     # A case meant to be valid that pioasm rejects is a generator slip worth seeing.
     slips = [c["index"] for c in cases if c["programs"] is None and not c["fault"]]
-    print("%d cases (seed %d): %d agree (%d both reject), %d disagree; %.1f s" % (
-        len(cases), args.seed, len(cases) - len(failed), both_reject, len(failed), time.monotonic() - began))
+    print("%d cases (%sseed %d): %d agree (%d both reject), %d disagree; %.1f s" % (
+        len(cases), "version %d, " % args.version if args.version else "", args.seed, len(cases) - len(failed), both_reject, len(failed), time.monotonic() - began))
     if slips:
         print("note: pioasm rejects %d case(s) meant to be valid: %s" % (
             len(slips), " ".join(map(str, slips[:20]))))
