@@ -11,10 +11,11 @@ namespace corvane {
 struct FatalStop {
     std::string message;     // CR LF separated lines
     std::string diagnostic;  // for a report about a source line: its line for editors
+    std::string consoleHint;  // what to do, a line the console adds after the report
 };
 
-[[noreturn]] inline void reportFatal(std::string message, std::string diagnostic = {}) {
-    throw FatalStop{std::move(message), std::move(diagnostic)};
+[[noreturn]] inline void reportFatal(std::string message, std::string diagnostic = {}, std::string consoleHint = {}) {
+    throw FatalStop{std::move(message), std::move(diagnostic), std::move(consoleHint)};
 }
 
 // The system's reason for a failure, as one more line of a report, when it knows one.

@@ -44,7 +44,7 @@ ReportWindow fatalWindow(const Run& run, const std::string& message) {
     lines.insert(lines.end(), {"", dashes, "Close this window and resolve the error to continue.", dashes});
     TextView view{.x = 10, .y = 10, .width = 600, .height = 700, .pointSize = 10,
                   .background = Rgb{255, 255, 0}, .wrap = true, .content = textOfLines(lines)};
-    return {WindowKind::FatalError, "Corvane Fatal Error !!! ", 620, 720, {view}, {}, {}};
+    return {WindowKind::FatalError, "Corvane Fatal Error !!! ", 620, 720, {view}, {}, {}, {}};
 }
 
 // The display of the window backend, else the console's.
@@ -74,9 +74,11 @@ void showInformationBox(Platform& platform, const std::string& title, const std:
     if (!platform.ui.showInformation(title, text)) platform.console.showInformation(title, text);
 }
 
-void showFatalReport(Run& run, const std::string& message, const std::string& diagnostic) {
+void showFatalReport(Run& run, const std::string& message, const std::string& diagnostic,
+                     const std::string& consoleHint) {
     ReportWindow window = fatalWindow(run, message);
     window.diagnostics = run.diagnostics.text + diagnostic;
+    window.consoleHint = consoleHint;
     showReport(run.platform, window);
 }
 
@@ -93,7 +95,7 @@ void showPioCheckWindow(Run& run, const std::optional<SimTrace>& simulation) {
 
     TextView view{.x = 3, .y = 25, .width = width - 8, .height = height - 30, .pointSize = 11,
                   .background = Rgb{255, 255, 207}, .wrap = false, .content = std::move(report.bytes)};
-    ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width)}, {}, {}};
+    ReportWindow window{WindowKind::PioCheck, pioCheckTitle(run), width, height, {pioCheckBanner(run, width)}, {}, {}, {}};
     window.views.push_back(std::move(view));
     if (simulation) addSimulationPicture(window, *simulation);
     window.diagnostics = std::exchange(run.diagnostics.text, {});
@@ -110,7 +112,7 @@ void showDebugLogWindow(Run& run) {
     text.append(withoutByteOrderMark(log.bytes));
     TextView view{.x = 3, .y = 10, .width = 980, .height = 760, .pointSize = 10, .background = std::nullopt,
                   .wrap = true, .content = std::move(text)};
-    ReportWindow window{WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {}, {}, {}};
+    ReportWindow window{WindowKind::DebugLog, "Corvane Debug Log", 1000, 768, {}, {}, {}, {}};
     window.views.push_back(std::move(view));
     showReport(run.platform, window);
 }

@@ -19,7 +19,8 @@ void showInformationBox(Platform& platform, const std::string& title, const std:
 
 // The fatal error window for the message of a FatalStop, with the lines for editors of
 // the errors so far and the stop's own.
-void showFatalReport(Run& run, const std::string& message, const std::string& diagnostic);
+void showFatalReport(Run& run, const std::string& message, const std::string& diagnostic = {},
+                     const std::string& consoleHint = {});
 // Shows the banner and the error file, and below them the simulation's waveform when
 // there is one; resets pioErrorCount.
 void showPioCheckWindow(Run& run, const std::optional<SimTrace>& simulation);

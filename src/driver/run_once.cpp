@@ -6,6 +6,7 @@
 
 #include "core/fatal.h"
 #include "core/path_style.h"
+#include "core/text.h"
 #include "driver/delivery.h"
 #include "driver/paths.h"
 #include "driver/reading.h"
@@ -31,10 +32,28 @@ std::string parameterReport(const std::vector<std::string>& args) {
            " is passed\r\n1st is " + arg(0) + "\r\n2nd is " + arg(1) + "\r\n3rd is " + arg(2) + "\r\n";
 }
 
+// A mode in another letter case is no mode: the console says how the modes are written.
+std::string modeHint(const std::string& mode) {
+    const std::string lower = toLowerAscii(mode);
+    if (lower != "tiller" && lower != "halyard" && lower != "piocheck") return {};
+    return "The modes are written exactly Tiller, Halyard or PIOCHECK, not " + mode + ".\n";
+}
+
+// The host folder must be there before any working file is made in it, or in the data
+// folder that it decides; an empty one is the current folder.
+void checkHostFolder(Run& run, const std::vector<std::string>& args) {
+    const std::string& host = run.state.hostFolder;
+    if (host.empty() || run.platform.files.entryInfo(host).isFolder) return;
+    reportFatal("The host folder passed as the HOSTFOLDER parameter is not a folder\r\nFolder Not FOUND :" + host +
+                "\r\n" + parameterReport(args));
+}
+
 void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     std::vector<std::string> args;
     for (const std::string& arg : rawArgs) args.push_back(withoutDoubleQuotes(arg));
-    if (args.size() != 3) reportFatal("Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args));
+    if (args.size() != 3)
+        reportFatal("Corvane expects 3 Parameters to be passed\r\n" + parameterReport(args), {},
+                    "Try 'corvane --help'.\n");
     RunState& state = run.state;
     state.sourcePath = args[0];
     const PathStyle style = run.platform.files.pathStyle();
@@ -44,7 +63,9 @@ void takeParameters(Run& run, const std::vector<std::string>& rawArgs) {
     std::optional<RunMode> mode = parseRunMode(args[2]);
     if (!mode)
         reportFatal("Corvane expects 3rd Parameters to be one of Tiller , Halyard or PIOCHECK \r\n" +
-                             parameterReport(args));
+                        parameterReport(args),
+                    {}, modeHint(args[2]));
+    checkHostFolder(run, args);
     state.tillerMode = *mode == RunMode::Tiller;
     state.pioCheckMode = *mode == RunMode::PioCheck;
     state.targetProgram = state.hostFolder + executableName(style, state.tillerMode ? "Tiller" : "Halyard");
@@ -97,9 +118,10 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
 
 // The working files keep what the run wrote before it stopped, as they would have had it
 // been written straight into them; the report comes after.
-int endWithFatalReport(Run& run, const std::string& message, const std::string& diagnostic = {}) {
+int endWithFatalReport(Run& run, const std::string& message, const std::string& diagnostic = {},
+                       const std::string& consoleHint = {}) {
     closeWorkingFiles(run.files, run.state.dataFolder);
-    showFatalReport(run, message, diagnostic);
+    showFatalReport(run, message, diagnostic, consoleHint);
     return 1;
 }
 
@@ -121,7 +143,7 @@ int runOnce(Platform& platform, const std::vector<std::string>& args) {
     try {
         return runPhases(run, args) > 0 ? 2 : 0;
     } catch (const FatalStop& stop) {
-        return endWithFatalReport(run, stop.message, stop.diagnostic);
+        return endWithFatalReport(run, stop.message, stop.diagnostic, stop.consoleHint);
     } catch (const std::bad_alloc&) {
         releaseRunTexts(run);
         return endWithFatalReport(run, "Out of memory");

@@ -164,6 +164,9 @@ struct ReportWindow {
     // lines each ended by "\n", for editors: only the console shows them.
     std::string diagnostics;
     std::optional<PictureView> picture;  // below the views; the console leaves it out
+    // What to do, "\n" after each line, which the console adds after the report; a window
+    // shows the report's own text alone.
+    std::string consoleHint;
 };
 
 struct DisplaySize {

@@ -28,10 +28,24 @@ void writeIncludeMarker(Run& run, const std::string& name) {
     flushLineText(run);
 }
 
+// The name as the line gives it: a quoted name whole, with its spaces («"inc lus.inc"»), up
+// to the quote that ends it before a space or the line's end; else the directive's second
+// word.
+std::string includeNameText(std::string_view line) {
+    const std::string_view text = withoutLeadingSpaces(line);
+    const std::size_t nameStart = text.find_first_not_of(' ', std::string_view("#INCLUDE").size());
+    if (nameStart != std::string_view::npos && text[nameStart] == '"')
+        for (std::size_t close = text.find('"', nameStart + 1); close != std::string_view::npos;
+             close = text.find('"', close + 1))
+            if (close + 1 == text.size() || text[close + 1] == ' ')
+                return std::string(text.substr(nameStart, close - nameStart + 1));
+    return wordOf(normalizeSpaces(line), 2);
+}
+
 // The file lies at the source folder + the name without its quotes, taken from the
 // folder the run started in: the current folder is never changed.
 std::string includePathOf(const Run& run, std::string_view line) {
-    std::string name = wordOf(normalizeSpaces(line), 2);
+    std::string name = includeNameText(line);
     std::erase(name, '"');
     return run.state.sourceFolder + name;
 }
@@ -73,7 +87,7 @@ void expandIncludeDirective(Run& run) {
         return;
     }
     const std::string path = includePathOf(run, run.lineText);
-    writeIncludeMarker(run, wordOf(normalizeSpaces(run.lineText), 2));
+    writeIncludeMarker(run, includeNameText(run.lineText));
     writeIncludedLines(run, readIncludeFile(run, path));
 }
 

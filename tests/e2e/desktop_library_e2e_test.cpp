@@ -192,7 +192,8 @@ TEST_F(DesktopLibraryRun, FatalReportWithoutTheLibraryUsesConsole) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.err, fatalConsoleText({"Corvane expects 3 Parameters to be passed",
                                              "Check the setup of the Action Menu in Halyard is correct.",
-                                             "1 is passed", "1st is only one", "2nd is ", "3rd is "}));
+                                             "1 is passed", "1st is only one", "2nd is ", "3rd is "}) +
+                               "Try 'corvane --help'.\n");
 }
 
 }  // namespace

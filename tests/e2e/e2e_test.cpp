@@ -124,6 +124,7 @@ struct ParameterCase {
     const char* name;
     std::vector<std::string> args;  // {src} and {host} are replaced
     std::vector<std::string> message;
+    std::string hint = {};  // what the console adds after the report
 };
 
 class ParameterErrors : public E2e, public ::testing::WithParamInterface<ParameterCase> {};
@@ -143,7 +144,7 @@ TEST_P(ParameterErrors, ReportExactTextAndWriteNothing) {
 
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(outcome.out, "");
-    EXPECT_EQ(outcome.err, fatalConsoleText(message));
+    EXPECT_EQ(outcome.err, fatalConsoleText(message) + fill(GetParam().hint));
     EXPECT_EQ(listing(src), std::set<std::string>{"prog.bas"});
     EXPECT_EQ(listing(data), (std::set<std::string>{"PasmErrors.txt", "lineno.txt"}));
     EXPECT_EQ(readBytes(data / "lineno.txt"), entries({7}));
@@ -154,36 +155,50 @@ TEST_P(ParameterErrors, ReportExactTextAndWriteNothing) {
 const char kCountLine[] = "Corvane expects 3 Parameters to be passed";
 const char kModeLine[] = "Corvane expects 3rd Parameters to be one of Tiller , Halyard or PIOCHECK ";
 const char kSetupLine[] = "Check the setup of the Action Menu in Halyard is correct.";
+const char kHelpHint[] = "Try 'corvane --help'.\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParameterErrors,
     ::testing::Values(
-        ParameterCase{"NoArguments", {}, {kCountLine, kSetupLine, "0 is passed", "1st is ", "2nd is ", "3rd is "}},
+        ParameterCase{"NoArguments", {}, {kCountLine, kSetupLine, "0 is passed", "1st is ", "2nd is ", "3rd is "},
+                      kHelpHint},
         ParameterCase{"TwoArguments",
                       {"{src}", "{host}"},
-                      {kCountLine, kSetupLine, "2 is passed", "1st is {src}", "2nd is {host}", "3rd is "}},
+                      {kCountLine, kSetupLine, "2 is passed", "1st is {src}", "2nd is {host}", "3rd is "},
+                      kHelpHint},
         ParameterCase{"FourArgumentsShowOnlyThree",
                       {"{src}", "{host}", "Tiller", "extra"},
-                      {kCountLine, kSetupLine, "4 is passed", "1st is {src}", "2nd is {host}", "3rd is Tiller"}},
+                      {kCountLine, kSetupLine, "4 is passed", "1st is {src}", "2nd is {host}", "3rd is Tiller"},
+                      kHelpHint},
         ParameterCase{"QuotesDroppedInReport",
                       {"\"{src}\"", "{host}\""},
-                      {kCountLine, kSetupLine, "2 is passed", "1st is {src}", "2nd is {host}", "3rd is "}},
+                      {kCountLine, kSetupLine, "2 is passed", "1st is {src}", "2nd is {host}", "3rd is "},
+                      kHelpHint},
         ParameterCase{"LowerCaseMode",
                       {"{src}", "{host}", "tiller"},
-                      {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is tiller"}},
+                      {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is tiller"},
+                      "The modes are written exactly Tiller, Halyard or PIOCHECK, not tiller.\n"},
         ParameterCase{"ModeWithTrailingSpace",
                       {"{src}", "{host}", "Tiller "},
                       {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is Tiller "}},
         ParameterCase{"MixedCasePioCheck",
                       {"{src}", "{host}", "PIOCheck"},
-                      {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is PIOCheck"}},
+                      {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is PIOCheck"},
+                      "The modes are written exactly Tiller, Halyard or PIOCHECK, not PIOCheck.\n"},
         ParameterCase{"EmptyMode",
                       {"{src}", "{host}", ""},
                       {kModeLine, kSetupLine, "3 is passed", "1st is {src}", "2nd is {host}", "3rd is "}},
         ParameterCase{"HelpWithMore", {"--help", "more"},
-                      {kCountLine, kSetupLine, "2 is passed", "1st is --help", "2nd is more", "3rd is "}},
+                      {kCountLine, kSetupLine, "2 is passed", "1st is --help", "2nd is more", "3rd is "}, kHelpHint},
         ParameterCase{"OptionNotKnown", {"--usage"},
-                      {kCountLine, kSetupLine, "1 is passed", "1st is --usage", "2nd is ", "3rd is "}}),
+                      {kCountLine, kSetupLine, "1 is passed", "1st is --usage", "2nd is ", "3rd is "}, kHelpHint},
+        // A mistyped host folder is named as the parameter it is, before its data folder is
+        // looked for or any file is written.
+        ParameterCase{"HostFolderThatIsNoFolder",
+                      {"{src}", "{host}NoSuchHost/", "Tiller"},
+                      {"The host folder passed as the HOSTFOLDER parameter is not a folder",
+                       "Folder Not FOUND :{host}NoSuchHost/", kSetupLine, "3 is passed", "1st is {src}",
+                       "2nd is {host}NoSuchHost/", "3rd is Tiller"}}),
     caseName);
 
 // --help and --version, alone, answer on standard output with status 0 and look at no file.
@@ -218,7 +233,8 @@ TEST_F(E2e, FatalReportWithoutDisplayUsesConsole) {
         EXPECT_EQ(outcome.status, 1) << ui;
         EXPECT_EQ(outcome.out, "") << ui;
         EXPECT_EQ(outcome.err, fatalConsoleText({kCountLine, kSetupLine, "1 is passed", "1st is only one", "2nd is ",
-                                          "3rd is "}))
+                                                 "3rd is "}) +
+                                   kHelpHint)
             << ui;
     }
 }

@@ -194,6 +194,26 @@ TEST_F(Hostile, FullDataFolderIsReported) {
     ::umount(data.c_str());
 }
 
+// On a data folder mounted read-only the working files cannot be made: the report gives the
+// system's reason, for a working file already there too.
+TEST_F(Hostile, ReadOnlyDataFolderIsReportedAsSuch) {
+    if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root: " << std::strerror(errno);
+    writeBytes(data / "PasmErrors.txt", "of the run before");
+    ASSERT_EQ(::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+    writeBytes(box.src / "prog.bas", "'target COM3\r\nx = 1\r\n");
+    for (const char* mode : {"Halyard", "Tiller"}) {
+        RunResult result = run({(box.src / "prog.bas").string(), host, mode});
+        EXPECT_EQ(result.status, 1) << mode;
+        const std::string first = std::string(mode) == "Tiller" ? "/lineno.txt" : "/PasmErrors.txt";
+        EXPECT_EQ(result.err, fatalConsoleText({"Failed to created file " + data.string() + first,
+                                                "Read-only file system"}))
+            << mode;
+    }
+    EXPECT_EQ(readBytes(data / "PasmErrors.txt"), "of the run before");
+    ::umount(data.c_str());
+}
+
 // Eight runs of one source at once: every working file and the output is one run's whole
 // file, the same as a single run writes, and no temporary is left.
 TEST_F(Hostile, RunsAtTheSameTimeLeaveOneRunsWholeFiles) {

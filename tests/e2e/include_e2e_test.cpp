@@ -55,15 +55,18 @@ TEST_F(IncludeE2e, OddFileReadLikeTheSource) {
 }
 
 // A name is cut at its first space: "my file.inc" looks for the file my.
-TEST_F(IncludeE2e, NameWithASpaceIsCut) {
-    writeBytes(box.src / "my file.inc", "never = 1\r\n");
+// A quoted name keeps its spaces; an unquoted one is the directive's second word.
+TEST_F(IncludeE2e, QuotedNameKeepsItsSpaces) {
+    writeBytes(box.src / "my file.inc", "whole = 1\r\n");
     writeBytes(box.src / "my", "cut = 1\r\n");
     RunResult result = box.runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard");
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(box.output(), marker("\"my") + "\r\ncut = 1\r\n\r\n");
+    EXPECT_EQ(box.output(), marker("\"my file.inc\"") + "\r\nwhole = 1\r\n\r\n");
+    EXPECT_EQ(box.runSource("#INCLUDE my file.inc\r\n", "Halyard").status, 0);
+    EXPECT_EQ(box.output(), marker("my") + "\r\ncut = 1\r\n\r\n");
 
-    fs::remove(box.src / "my");
-    expectMissing(box.runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard"), 1, src + "my");
+    fs::remove(box.src / "my file.inc");
+    expectMissing(box.runSource("#INCLUDE \"my file.inc\"\r\n", "Halyard"), 1, src + "my file.inc");
 }
 
 TEST_F(IncludeE2e, MissingFileEndsTheRun) {

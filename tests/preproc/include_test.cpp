@@ -149,7 +149,8 @@ TEST(Include, NameAndThePathLookedFor) {
         std::string missingPath;  // of the fatal message
     };
     const Case cases[] = {
-        {"#INCLUDE \"my file.inc\"", "/src/my"},
+        {"#INCLUDE \"my file.inc\"", "/src/my file.inc"},
+        {"#INCLUDE my file.inc", "/src/my"},
         {"#INCLUDE \"lib/\"x\".inc\"", "/src/lib/x.inc"},
         {"#INCLUDE /abs/x.inc", "/src//abs/x.inc"},
         {"#INCLUDE", "/src/"},

@@ -35,6 +35,7 @@ bool ConsoleUserInterface::showReportWindow(const ReportWindow& window) {
         stream << consoleLines(window.title);
     for (const TextView& view : window.views)
         writeViewText(stream, view.content);
+    stream << window.consoleHint;
     stream.flush();
     return true;
 }

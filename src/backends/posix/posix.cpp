@@ -162,8 +162,11 @@ struct WriteTarget {
     std::string failure;
 };
 
-bool isReadOnly(const std::string& path, const struct stat& info) {
-    return (info.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0;
+// Why the file may not be written, as the system says it («Read-only file system» on a
+// file system mounted so), or 0 when it may.
+int writeDenial(const std::string& path, const struct stat& info) {
+    if ((info.st_mode & 0222) == 0) return EACCES;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ? errno : 0;
 }
 
 // The kernel's rule for links in shared folders (protected_symlinks): in a sticky folder
@@ -190,7 +193,7 @@ WriteTarget writeTargetOf(const std::string& path) {
     }
     if (::stat(target.path.c_str(), &info) != 0) return target;
     if (!S_ISREG(info.st_mode)) target.failure = kindFailure(info.st_mode);
-    else if (isReadOnly(target.path, info)) target.failure = reasonOf(EACCES);
+    else if (const int denial = writeDenial(target.path, info)) target.failure = reasonOf(denial);
     target.existing = info;
     return target;
 }
