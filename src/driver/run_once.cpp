@@ -13,6 +13,7 @@
 #include "driver/report_windows.h"
 #include "driver/simulation.h"
 #include "preproc/include.h"
+#include "preproc/misspelt.h"
 #include "preproc/option_directives.h"
 #include "preproc/pio_blocks.h"
 #include "preproc/replace.h"
@@ -103,6 +104,7 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     if (sourceFailure) reportMissingSource(run, *sourceFailure);
     readSource(run);
     reportPioReadingEnd(run);
+    reportMisspeltDirectives(run);  // all above a block comment never closed, which takes the rest
     reportUnclosedBlockComment(run);
     reportBadSimulationLines(run);
     const std::optional<SimTrace> simulation = simulateForCheckReport(run);

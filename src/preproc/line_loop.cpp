@@ -6,6 +6,7 @@
 #include "preproc/conditionals.h"
 #include "preproc/include.h"
 #include "preproc/library.h"
+#include "preproc/misspelt.h"
 #include "preproc/option_directives.h"
 #include "preproc/pio_blocks.h"
 #include "preproc/replace.h"
@@ -74,6 +75,7 @@ void processSourceLine(Run& run) {
         processPlainLine(run);
         return;
     }
+    noteMisspeltDirective(run);
     if (takeEndCode(run)) return;
     applyOptionDirectives(run);
     handlePioBlockLine(run);

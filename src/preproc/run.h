@@ -41,6 +41,7 @@ struct Run {
     Diagnostics diagnostics;  // of the errors so far, for the console
 
     std::map<std::int64_t, std::string> badSimulationLines;  // #PIOSIM lines with a bad value, by line
+    std::map<std::int64_t, std::string> misspeltDirectives;  // the warning of each such line, by line
 
     std::string lineText;  // the working text of the line being processed
 };

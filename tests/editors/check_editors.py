@@ -2,9 +2,10 @@
 """check_editors.py CORVANE EDITORS: the editor set-ups of EDITORS read corvane's errors.
 
 Runs each VS Code task of EDITORS/vscode/tasks.json as VS Code would (its command replaced
-by CORVANE, its variables filled in) on a source with PIO errors and a missing include,
-and checks that the task's problem matcher and the errorformat of EDITORS/vim/corvane.vim
-find exactly the error lines, each with its file and line, and nothing else.
+by CORVANE, its variables filled in) on a source with PIO errors, one with a missing
+include and one with warnings, and checks that the task's problem matcher and the
+errorformat of EDITORS/vim/corvane.vim find exactly the error and warning lines, each with
+its file, line and kind, and nothing else.
 """
 import json
 import os
@@ -28,6 +29,9 @@ SOURCE = [
 ]
 PIO_ERRORS = [(4, "set value out of range"), (6, "label not resolved nowhere"), (7, "WAIT syntax error")]
 MISSING_INCLUDE = (2, "included file")
+# A misspelt directive and a block comment never closed: warnings, status 0.
+WARNINGS_SOURCE = ["'target COM3", "#INCLDUE x.inc", "PRINT 1", "/* the rest"]
+WARNINGS = [(2, "unknown directive #INCLDUE (did you mean #INCLUDE?)"), (4, "block comment opened here")]
 
 
 def fail(message):
@@ -56,29 +60,35 @@ def run_task(task, corvane, source, host):
     return result
 
 
-def vim_pattern(errorformat):
-    """The errorformat's first pattern as a regular expression, and whether a line that
-    matches none of its patterns is dropped (a final %-G%.%#)."""
-    patterns = re.split(r"(?<!\\),", errorformat)
+def vim_regex(pattern):
+    """One errorformat pattern as a regular expression; %t takes the kind's first letter
+    and the rest of the pattern the rest of its word."""
     tokens = {"%f": r"(?P<file>.+?)", "%l": r"(?P<line>\d+)", "%t": r"(?P<type>.)", "%m": r"(?P<message>.*)"}
-    regex, i, first = "", 0, patterns[0]
-    while i < len(first):
-        if first[i:i + 2] in tokens:
-            regex += tokens[first[i:i + 2]]
+    regex, i = "", 0
+    while i < len(pattern):
+        if pattern[i:i + 2] in tokens:
+            regex += tokens[pattern[i:i + 2]]
             i += 2
-        elif first[i] == "\\":
-            regex += re.escape(first[i + 1])
+        elif pattern[i] == "\\":
+            regex += re.escape(pattern[i + 1])
             i += 2
         else:
-            regex += re.escape(first[i])
+            regex += re.escape(pattern[i])
             i += 1
-    return re.compile("^" + regex + "$"), patterns[1:] == ["%-G%.%#"]
+    return re.compile("^" + regex + "$")
 
 
-def matches(pattern, lines, file_group, line_group):
+def vim_patterns(errorformat):
+    """The errorformat's patterns as regular expressions, and whether a line that matches
+    none of them is dropped (a final %-G%.%#)."""
+    patterns = re.split(r"(?<!\\),", errorformat)
+    return [vim_regex(p) for p in patterns[:-1]], patterns[-1] == "%-G%.%#"
+
+
+def matches(patterns, lines, file_group, line_group):
     found = []
     for text in lines:
-        m = pattern.match(text)
+        m = next((m for m in (p.match(text) for p in patterns) if m), None)
         if m:
             found.append((m.group(file_group), int(m.group(line_group)), text))
     return found
@@ -100,7 +110,7 @@ def main():
         fail(f"the tasks' modes are {modes}")
     vim_text = (editors / "vim" / "corvane.vim").read_text()
     errorformat = re.search(r"^setlocal errorformat=(.+)$", vim_text, re.M).group(1)
-    vim_regex, drops_the_rest = vim_pattern(errorformat)
+    vim_regexes, drops_the_rest = vim_patterns(errorformat)
     if not drops_the_rest:
         fail("the errorformat keeps lines that are no errors")
 
@@ -114,9 +124,10 @@ def main():
                 fail(f"{label}: not run on the open file with CORVANE_UI=console")
             pattern = task["problemMatcher"]["pattern"]
             matcher = re.compile(pattern["regexp"])
-            cases = [("PIO errors", SOURCE, PIO_ERRORS, 2),
-                     ("missing include", SOURCE[:1] + ["#INCLUDE none.inc"] + SOURCE[1:], [MISSING_INCLUDE], 1)]
-            for name, lines, expected, status in cases:
+            cases = [("PIO errors", SOURCE, PIO_ERRORS, 2, "error"),
+                     ("missing include", SOURCE[:1] + ["#INCLUDE none.inc"] + SOURCE[1:], [MISSING_INCLUDE], 1, "error"),
+                     ("warnings", WARNINGS_SOURCE, WARNINGS, 0, "warning")]
+            for name, lines, expected, status, kind in cases:
                 source.write_text("\n".join(lines) + "\n")
                 result = run_task(task, corvane, source, host)
                 if result.returncode != status:
@@ -124,13 +135,16 @@ def main():
                 if name == "missing include":
                     expected = [(MISSING_INCLUDE[0], "included file " + str(root / "none.inc") + " not found")]
                 everything = result.stderr.splitlines() + result.stdout.splitlines()
-                found = matches(matcher, everything, pattern["file"], pattern["line"])
+                found = matches([matcher], everything, pattern["file"], pattern["line"])
                 check_found(f"{label}, {name}, problem matcher", found, source, expected)
                 for m in (matcher.match(t) for t in everything):
-                    if m and m.group(pattern["severity"]) != "error":
+                    if m and m.group(pattern["severity"]) != kind:
                         fail(f"{label}, {name}: severity {m.group(pattern['severity'])}")
-                found = matches(vim_regex, everything, "file", "line")
+                found = matches(vim_regexes, everything, "file", "line")
                 check_found(f"{label}, {name}, vim errorformat", found, source, expected)
+                for m in (next((m for m in (p.match(t) for p in vim_regexes) if m), None) for t in everything):
+                    if m and m.group("type") != kind[0]:
+                        fail(f"{label}, {name}: vim type {m.group('type')}")
     print("check_editors: every task and the errorformat find the errors")
 
 
