@@ -6,6 +6,9 @@ delay, wait without its polarity of 1, labels before their instruction, a public
 and runs the conformance checker on the rewritten copies: the words must not change."""
 import os, re, shutil, subprocess, sys, tempfile
 
+# The project's checker of the conformance cases.
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pio", "conformance", "check_cases.py")
+
 INSTRUCTIONS = ("nop", "jmp", "wait", "in", "out", "push", "pull", "mov", "irq", "set")
 
 
@@ -118,7 +121,7 @@ def main():
             for name in sorted(os.listdir(work)):
                 if name.endswith(".bas"):
                     print(open(os.path.join(work, name), newline="").read())
-        return subprocess.call([sys.executable, os.path.join(cases, "check.py"), binary, work])
+        return subprocess.call([sys.executable, CHECKER, binary, work])
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -16,6 +16,9 @@ the rewritten sources and the checker's whole output; --form runs only the named
 import itertools, json, os, re, shutil, subprocess, sys, tempfile
 from concurrent.futures import ThreadPoolExecutor
 
+# The project's checker of the conformance cases.
+CHECKER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "pio", "conformance", "check_cases.py")
+
 # The number spellings the cases use: decimal, exponent (.frequency 125e6), hex and binary.
 NUMBER = re.compile(r"\d+(?:\.\d+)?[eE]\d+|\d+|0[xX][0-9A-Fa-f]+|\$[0-9A-Fa-f]+|&[Hh][0-9A-Fa-f]+"
                     r"|0[bB][01]+|%[01]+|&[Bb][01]+")
@@ -278,7 +281,7 @@ def rewrite(text, form):
 
 
 def machine_commands(path):
-    """The commands of an output file that check.py does not compare word by word: SETPIN,
+    """The commands of an output file that check_cases.py does not compare word by word: SETPIN,
     PIO INIT MACHINE (frequency and every register), PIO START, without their comments."""
     with open(path, encoding="utf-8", errors="replace") as f:
         lines = [" ".join(l.split("'")[0].split()) for l in f]
@@ -287,9 +290,9 @@ def machine_commands(path):
 
 
 def run_check(binary, cases, work, verbose=False):
-    """check.py on the copies in work, its sandboxes kept to read the outputs:
+    """check_cases.py on the copies in work, its sandboxes kept to read the outputs:
     -> (exit status, its output lines, {case: machine commands})."""
-    r = subprocess.run([sys.executable, os.path.join(cases, "check.py"), "--keep"] + ["-v"] * verbose
+    r = subprocess.run([sys.executable, CHECKER, "--keep"] + ["-v"] * verbose
                        + [binary, work],
                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     lines, commands = [], {}
@@ -322,7 +325,7 @@ def write_copies(form, cases, work):
 
 
 def run_form(name, form, binary, cases, baseline, verbose):
-    """Checks the form's copies: -> (passed, report text). Beyond check.py's words and stated
+    """Checks the form's copies: -> (passed, report text). Beyond check_cases.py's words and stated
     fields, a case's machine commands must be those of the case as written (baseline)."""
     work = tempfile.mkdtemp(prefix="pio-value-forms-")
     try:
