@@ -515,7 +515,7 @@ RP2350, RP2040, BOTH_CHIPS = ("rp2350",), ("rp2040",), ("rp2040", "rp2350")
 # A fault of a version 1 case. place: "instruction" (one of the last program's
 # instructions) or "directive" (above them); fifo: the .fifo modes it needs, () for any;
 # chips: where it is written. The writer fills in {index} (y or 0..3), {high_index}
-# (4..7), {op} (a mov operator), {irq} (0..7), {gpio} (32..47), {level} (16..31),
+# (4..7; both also as expressions), {op} (a mov operator), {irq} (0..7), {gpio} (32..47), {level} (16..31),
 # {tx_rx}, {neighbour} (prev or next), {prev_next} ("", "prev " or "next "), {polarity},
 # {divider} and {v1_fifo}.
 Fault = collections.namedtuple("Fault", "name text place fifo chips")
@@ -594,7 +594,7 @@ class ProgramWriterV1(ProgramWriter):
         if fault and fault.fifo:
             self.fifo = rng.choice(fault.fifo)
         else:
-            # The modes that open the RX FIFO's registers twice as often as the others.
+            # txput, txget and putget (the RX FIFO as registers) twice as often as the others.
             self.fifo = rng.choice(FIFO_MODES[chip] + FIFO_MODES[chip][3:]) if rng.random() < 0.5 else None
         fault_word = text.split()[0].lower() if fault and fault.place == D else None
         defined = len(self.local_defines)
@@ -616,7 +616,8 @@ class ProgramWriterV1(ProgramWriter):
 
     @staticmethod
     def fill(rng, text):
-        for name, choices in (("{index}", ("y", "0", "1", "2", "3")), ("{high_index}", "4567"),
+        for name, choices in (("{index}", ("y", "0", "1", "2", "3", "(1 + 2)", "0b10")),
+                              ("{high_index}", ("4", "5", "6", "7", "(2 * 3)", "0x7", "(3 + 1)")),
                               ("{op}", ("~", "!", "::")), ("{irq}", "01234567"),
                               ("{gpio}", [str(n) for n in range(32, 48)]),
                               ("{level}", [str(n) for n in range(16, 32)]),
@@ -629,7 +630,7 @@ class ProgramWriterV1(ProgramWriter):
         return text
 
     def directive(self, word):
-        """One line of the directive word (not .fifo)."""
+        """The tokens of one line of the directive word (not .fifo)."""
         kw, rng = self.kw, self.rng
         if word in (".in", ".out"):
             if word == ".in":
@@ -644,28 +645,36 @@ class ProgramWriterV1(ProgramWriter):
                 words.append(kw(rng.choice(("auto", "manual") if automatic else ("manual",))))
             if self.chance(0.5):
                 words.append(self.value(1, 32))
-            return " ".join(words)
+            return words
         if word == ".set":
-            return kw(".set") + " " + self.value(0, 5)
+            return [kw(".set"), self.value(0, 5)]
         if self.chip == "rp2350" and self.chance(0.4):
             where = kw("irq") + " " + (kw(rng.choice(("prev", "next"))) + " " if self.chance(0.6) else "")
-            return "%s %s%s %s" % (kw(".mov_status"), where, kw("set"), self.value(0, 7))
+            return [kw(".mov_status"), where + kw("set"), self.value(0, 7)]
         level = self.value(0, 31 if self.chip == "rp2350" else 15)
         lt = rng.choice((" < ", "<", " <", "< "))
-        return "%s %s%s%s" % (kw(".mov_status"), kw(rng.choice(("txfifo", "rxfifo"))), lt, level)
+        return [kw(".mov_status"), kw(rng.choice(("txfifo", "rxfifo"))) + lt + level]
+
+    def directive_line(self, tokens):
+        """The line of a directive, perhaps with comments as an instruction's line has
+        them (and the line that closes a /* left open)."""
+        line, open_comment = self.with_comments(tokens)
+        return line + "\n   " + self.comment_text() + " */" if open_comment else line
 
     def directives(self, skip):
         """The directive lines, none for the word skip (the faulty directive's). Now and
         then one stands twice: the second counts."""
-        lines = [self.kw(".fifo") + " " + self.kw(self.fifo)] if self.fifo and skip != ".fifo" else []
+        lines = []
+        if self.fifo and skip != ".fifo":
+            lines.append(self.directive_line([self.kw(".fifo"), self.kw(self.fifo)]))
         words = [w for w, p in ((".in", 0.45), (".out", 0.45), (".set", 0.4), (".mov_status", 0.4))
                  if w != skip and self.chance(p)]
-        lines += [self.directive(w) for w in words]
+        lines += [self.directive_line(self.directive(w)) for w in words]
         self.rng.shuffle(lines)
         if words and self.chance(0.06):
             word = self.rng.choice(words)
             at = next(k for k, line in enumerate(lines) if line.split()[0].lower() == word)
-            lines.insert(self.rng.randint(0, at), self.directive(word))
+            lines.insert(self.rng.randint(0, at), self.directive_line(self.directive(word)))
         return lines
 
     def fifo_entry(self):
@@ -793,14 +802,15 @@ def generate_case_v1(seed, index):
     head = ["#PASMCFG pioasm"]
     pioasm_version = 1 if chip == "rp2350" else 0
     # Where the RP2350 is named: "#PASMCFG rp2350" above the block, or a .pio_version
-    # line above the first program or at the top of each.
+    # line above the first program, at the top of each, or at the top of the last alone
+    # (the programs above it are then version 0 programs, on the RP2350 all the same).
     version_line = None
     if chip == "rp2350":
         if rng.random() < 0.75:
             head.insert(rng.randint(0, 1), "#PASMCFG rp2350")
             version_line = rng.choice(("top", "each")) if rng.random() < 0.15 else None
         else:
-            version_line = rng.choice(("top", "each"))
+            version_line = rng.choice(("top", "each", "last"))
             pioasm_version = rng.randint(0, 1)
     elif rng.random() < 0.05:
         version_line = "top"
@@ -826,14 +836,15 @@ def generate_case_v1(seed, index):
         origin = rng.randint(at, left) if rng.random() < 0.15 else None
         start = at if origin is None else origin
         last = p == count - 1
-        writer = ProgramWriterV1(rng, name, start, length, global_defines, chip,
+        writer = ProgramWriterV1(rng, name, start, length, global_defines,
+                                 "rp2040" if version_line == "last" and not last else chip,
                                  last and fault and fault.text and fault or None, last and layout_fault or None)
         # .origin takes no name defined below it here (BINARY places programs before it
         # reads them), so only the names above the program.
         visible, writer.names = writer.names, dict(global_defines)
         writer.origin = None if origin is None else writer.value(origin, origin, defines=False)
         writer.names = visible
-        if version_line == "each":
+        if version_line == "each" or version_line == "last" and last:
             writer.head_first.insert(0, version_text())
         lines += writer.lines()
         at = start + length
@@ -1089,9 +1100,9 @@ def run_case(binary, pioasm, root, seed, index, version=0):
     folder = os.path.join(root, "case%04d" % index)
     os.makedirs(folder)
     programs, complaint = run_pioasm(pioasm, folder, text, case["pioasm_version"])
-    config = None
+    config = header_complaint = None
     if version == 1 and programs:
-        header, _ = run_pioasm(pioasm, folder, text, case["pioasm_version"], "c-sdk")
+        header, header_complaint = run_pioasm(pioasm, folder, text, case["pioasm_version"], "c-sdk")
         config = default_configs(header or "").get(programs[-1]["name"], {})
     got = run_corvane(binary, folder, text, pio, sm, case["head"])
     corvane_rejects = got["status"] == 2
@@ -1103,6 +1114,8 @@ def run_case(binary, pioasm, root, seed, index, version=0):
         problems = [] if corvane_rejects else ["pioasm rejects, Corvane accepts"]
     elif corvane_rejects:
         problems = ["pioasm accepts, Corvane rejects"]
+    elif header_complaint:
+        problems = ["pioasm's C header failed: " + header_complaint]
     else:
         problems = compare(programs, got, pio, sm, () if config is None else expected_fields(config, case["chip"]))
     return dict(case, index=index, programs=programs, complaint=complaint, config=config, got=got,
