@@ -1,5 +1,6 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 (the POSIX threads variant,
-# which C++ threads and mutexes need). Tests run under Wine through scripts/wine-run.
+# which C++ threads and mutexes need). Tests run under Wine through scripts/wine-run, in
+# the prefix that scripts/test-windows makes, or else in wine-prefix/ of the build folder.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -10,4 +11,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run")
+set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run;--default-prefix;${CMAKE_BINARY_DIR}/wine-prefix")

@@ -117,7 +117,7 @@ TEST_F(PosixFiles, ReplacesThroughLinksKeepingPermissions) {
 // In a sticky folder that everybody may write, a link that another user planted is not
 // written through, as the kernel would not follow it either; the runner's own link is.
 TEST_F(PosixFiles, LinksOfOtherUsersInASharedFolderAreNotFollowed) {
-    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root: giving a link to another user";
     fs::create_directory(root / "shared");
     ::chmod(path("shared").c_str(), 01777);
     write("victim.txt", "not yours");

@@ -180,7 +180,7 @@ TEST_F(Hostile, NamesInTheSourceDoNotReachOtherFiles) {
 // so with the reason before it starts anything, and the line map of the run before stays.
 TEST_F(Hostile, FullDataFolderIsReported) {
     if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root: " << std::strerror(errno);
+        GTEST_SKIP() << "needs root: mounting a small tmpfs: " << std::strerror(errno);
     writeBytes(data / "lineno.txt", "of the run before");
     std::ofstream(data / "filler", std::ios::binary) << std::string(52 * 1024, 'x');
     writeBytes(box.src / "prog.bas", programOf(20000));
@@ -198,7 +198,7 @@ TEST_F(Hostile, FullDataFolderIsReported) {
 // system's reason, for a working file already there too.
 TEST_F(Hostile, ReadOnlyDataFolderIsReportedAsSuch) {
     if (::mount("tmpfs", data.c_str(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root: " << std::strerror(errno);
+        GTEST_SKIP() << "needs root: mounting a small tmpfs: " << std::strerror(errno);
     writeBytes(data / "PasmErrors.txt", "of the run before");
     ASSERT_EQ(::mount(nullptr, data.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
     writeBytes(box.src / "prog.bas", "'target COM3\r\nx = 1\r\n");

@@ -102,9 +102,18 @@ public:
                        {"XDG_DATA_HOME", (root / "home" / "xdg").string()},
                        {"PATH", "/usr/bin:/bin"}};
     }
+    // A stand-in that a run started runs detached and may still be writing its record
+    // while the folder is removed: the file it makes then keeps the folder. Once the
+    // folder itself is gone no stand-in can make it again (its shell creates no folders),
+    // so it is removed until it is gone, for up to ten seconds.
     ~Sandbox() {
         std::error_code ignored;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         fs::remove_all(root, ignored);
+        while (fs::exists(root, ignored) && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            fs::remove_all(root, ignored);
+        }
     }
     Sandbox(const Sandbox&) = delete;
     Sandbox& operator=(const Sandbox&) = delete;

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """check_install.py BUILD SOURCE: what the install and the Debian package put in place runs.
 
-Installs BUILD with `cmake --install` into a temporary prefix and builds the Debian
-package with CPack, unpacks it, and checks each: corvane and Gridwright in bin/, the
-desktop library in lib/corvane/, the manual page corvane(1) that groff reads without a
+Installs BUILD with `cmake --install --strip`, as the README says, into a temporary
+prefix and builds the Debian package with CPack, unpacks it, and checks each: corvane
+and Gridwright in bin/ and the desktop library in lib/corvane/, all stripped of their
+symbols and debug information, the manual page corvane(1) that groff reads without a
 warning, and an installed corvane that runs the array example of SOURCE/examples with
 the installed Gridwright, found beside it and not on PATH. The package depends on
 run-time libraries only.
@@ -11,12 +12,14 @@ run-time libraries only.
 import gzip
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 
-INSTALLED = ["bin/corvane", "bin/Gridwright", "lib/corvane/libcorvane_desktop.so", "share/man/man1/corvane.1.gz"]
+PROGRAMS = ["bin/corvane", "bin/Gridwright", "lib/corvane/libcorvane_desktop.so"]
+INSTALLED = PROGRAMS + ["share/man/man1/corvane.1.gz"]
 
 
 def fail(message):
@@ -61,10 +64,21 @@ def check_runs_example(prefix, source_dir, work):
         fail(f"the installed corvane answers --version with {version!r}")
 
 
+def check_stripped(program):
+    """No symbol table and no debug sections: what a stripped program keeps is the
+    dynamic symbols alone."""
+    sections = run(["readelf", "--section-headers", "--wide", str(program)]).stdout
+    kept = sorted(set(re.findall(r"\s(\.symtab|\.debug_\w+|\.zdebug_\w+)\s", sections)))
+    if kept:
+        fail(f"{program} is not stripped: it has {', '.join(kept)}")
+
+
 def check_tree(prefix, source_dir, work):
     for path in INSTALLED:
         if not (prefix / path).is_file():
             fail(f"{prefix / path} is not installed")
+    for path in PROGRAMS:
+        check_stripped(prefix / path)
     check_manual(prefix / "share/man/man1/corvane.1.gz")
     check_runs_example(prefix, source_dir, work)
 
@@ -90,7 +104,7 @@ def main():
     build, source_dir = pathlib.Path(sys.argv[1]).resolve(), pathlib.Path(sys.argv[2]).resolve()
     with tempfile.TemporaryDirectory() as folder:
         root = pathlib.Path(folder)
-        run(["cmake", "--install", str(build), "--prefix", str(root / "prefix")])
+        run(["cmake", "--install", str(build), "--prefix", str(root / "prefix"), "--strip"])
         check_tree(root / "prefix", source_dir, root / "install-run")
         check_package(build, source_dir, root)
     print("check_install: the install and the package run the example")

@@ -104,12 +104,16 @@ public:
         SetEnvironmentVariableW(L"USERPROFILE", profile.wstring().c_str());
     }
     // A stand-in that a run started may still be running, and Windows removes no program
-    // that runs: the folder is removed again until it is gone, for up to two seconds.
+    // that runs; it may also still be writing its record, which then keeps the folder.
+    // Once the folder itself is gone no stand-in makes it again, so it is removed until
+    // it is gone, for up to twenty seconds (a loaded machine starts programs slowly).
     ~Sandbox() {
         std::error_code ignored;
-        for (int attempt = 0; attempt < 100 && fs::exists(root, ignored); ++attempt) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        fs::remove_all(root, ignored);
+        while (fs::exists(root, ignored) && std::chrono::steady_clock::now() < until) {
+            Sleep(20);
             fs::remove_all(root, ignored);
-            if (fs::exists(root, ignored)) Sleep(20);
         }
     }
     Sandbox(const Sandbox&) = delete;

@@ -28,12 +28,16 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 from concurrent.futures import ThreadPoolExecutor
 
 STAND_IN = "#!/bin/sh\n# A stand-in target of the conformance check: it does nothing." + " " * 64 + "\nexit 0\n"
 WORD_LINE = re.compile(r"^PIO PROGRAM LINE (\d+),&h([0-9A-Fa-f]+),&h([0-9A-Fa-f]+)", re.M)
 INIT_LINE = re.compile(r"^PIO INIT MACHINE (\d+),(\d+),(-?\d+),&H([0-9A-F]+),&H([0-9A-F]+),&H([0-9A-F]+),&H([0-9A-F]+)",
                        re.M)
+# The cases run in threads, and print() writes a line's text and its end apart: one
+# line at a time, or two threads' lines run together.
+PRINTING = threading.Lock()
 ERROR_LINE = re.compile(r"^.*:(\d+): error: (.*)$", re.M)
 
 # The fields a case may state: (register, high bit, low bit), per chip.
@@ -113,7 +117,8 @@ def run_case(binary, folder, name, timeout, keep, stand_in):
         return done.returncode, done.stderr.decode("utf-8", "replace"), text
     finally:
         if keep:
-            print("     sandbox kept: %s" % sandbox)
+            with PRINTING:
+                print("     sandbox kept: %s" % sandbox, flush=True)
         else:
             shutil.rmtree(sandbox, ignore_errors=True)
 
