@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "decoder_oracle.h"
 #include "pio_harness.h"
 
 namespace corvane {
@@ -180,6 +181,43 @@ TEST_F(Decoder, ListingNeverCutsALongerText) {
 TEST_F(Decoder, ListingCountsCharactersNotBytes) {
     setLabels(machine(), {{"\xC3\xA9t\xC3\xA9:", 2}});
     EXPECT_EQ(listingText(pio, pasm.noHints, 0x0002, "jmp x"), "JMP \xC3\xA9t\xC3\xA9" + std::string(41, ' ') + ";jmp x\r\n");
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// The decoder against its first form, which read the word's 16 binary digits as a text:
+// every word, on machines of every side-set count (with and without SIDE_EN), several SET
+// pin counts, labels, hints on and off, both chips; and values wider than a word.
+TEST(DecoderOracle, EveryWordDecodesAsTheFirstFormDecodedIt) {
+    PioHarness harness;
+    PioAssembler& pio = harness.pio;
+    PioHarness::setLabels(currentMachine(pio), {{"loop:", 3}, {"far:", 17}});
+    pio.inBase = 4;
+    pio.outBase = 30;
+    pio.outCount = 3;
+    pio.sideSetBase = 9;
+    const std::string source = "  set x, 1   [2]  ' a   comment  ";
+    for (int config = 0; config < 48; ++config) {
+        PioMachine& machine = currentMachine(pio);
+        machine.pinctrl = static_cast<std::uint32_t>(config % 8) << 29;
+        machine.execctrl = (config / 8 % 2 ? 0x40000000u : 0) | (17u << 24);
+        pio.setCount = config / 16 * 2;  // 0, 2, 4
+        pio.rp2350 = config % 3 == 0;
+        const bool noHints = config % 5 == 0;
+        for (std::int64_t word = 0; word <= 0xFFFF; ++word) {
+            ASSERT_EQ(decodePioWord(pio, noHints, word), oracle::decodePioWord(pio, noHints, word))
+                << std::hex << word << " config " << config;
+            if (word % 97 == 0) {
+                ASSERT_EQ(listingText(pio, noHints, word, source), oracle::listingText(pio, noHints, word, source));
+            }
+        }
+        for (std::int64_t wide : {std::int64_t{0x1A042}, std::int64_t{-1}, std::int64_t{0x7FFFFFFF}})
+            ASSERT_EQ(decodePioWord(pio, noHints, wide), oracle::decodePioWord(pio, noHints, wide)) << wide;
+    }
 }
 
 }  // namespace
