@@ -128,11 +128,14 @@ void assembleBlockLine(PioContext& context, const std::string& line) {
     }
 }
 
+// Appended piece by piece: no line is put together in a text of its own first.
 void addProgramLine(PioAssembler& assembler, std::int64_t word, std::int64_t address, const std::string& listing) {
     const std::string addressText = fixedHex(address, 2), wordText = fixedHex(word, 4);
-    assembler.summaryText += "'&h" + addressText + " &h" + wordText + " " + listing;
-    assembler.commandsText += "PIO PROGRAM LINE " + dec(assembler.pio) + ",&h" + addressText + ",&h" + wordText + "  '" +
-                              listing;
+    std::string& summary = assembler.summaryText;
+    summary.append("'&h").append(addressText).append(" &h").append(wordText).append(" ").append(listing);
+    std::string& commands = assembler.commandsText;
+    commands.append("PIO PROGRAM LINE ").append(dec(assembler.pio)).append(",&h").append(addressText);
+    commands.append(",&h").append(wordText).append("  '").append(listing);
     noteLoadedWord(assembler, addressText, wordText);
 }
 

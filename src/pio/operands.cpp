@@ -424,13 +424,14 @@ bool isSdkNumber(std::string_view text) {
 bool isPlainNumber(std::string_view text) { return text == std::to_string(integerValue(text)); }
 
 std::string upperHex(std::uint64_t value) {
-    const char* const digits = "0123456789ABCDEF";
-    std::string text;
+    constexpr std::string_view digits = "0123456789ABCDEF";
+    char text[16];
+    char* start = text + sizeof text;
     do {
-        text.insert(text.begin(), digits[value & 0xF]);
+        *--start = digits[value & 0xF];
         value >>= 4;
     } while (value != 0);
-    return text;
+    return std::string(start, text + sizeof text);
 }
 
 std::string paddedHex(std::uint64_t value, std::size_t width) {
