@@ -165,30 +165,53 @@ std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char c) {
     return (x - ones) & ~x & highs;
 }
 
+// The bytes of the word below its lowest flagged byte, as a mask.
+std::uint64_t bytesBelowFirst(std::uint64_t flags) { return (flags & (~flags + 1)) - 1; }
+
 // The first CR or LF from pos on, or the text's end: eight bytes at a time, the first
 // match found from the flags of its word, the last few bytes one by one. (find_first_of
 // would call memchr on the two line end characters for every character of the line.)
-std::size_t lineEndFrom(std::string_view text, std::size_t pos) {
+// With marks, it also tells whether a mark stands before that end, from the same words.
+struct Marks {
+    unsigned char first, second;
+    bool found = false;
+};
+
+std::size_t lineEndFrom(std::string_view text, std::size_t pos, Marks* marks = nullptr) {
     constexpr std::size_t wordBytes = sizeof(std::uint64_t);
+    auto isMark = [&](char c) { return c == static_cast<char>(marks->first) || c == static_cast<char>(marks->second); };
     std::size_t end = pos;
     for (std::uint64_t word; text.size() - end >= wordBytes; end += wordBytes) {
         std::memcpy(&word, text.data() + end, wordBytes);
         if (std::endian::native != std::endian::little) break;  // the flags' order is little-endian
-        if (const std::uint64_t found = bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n'))
-            return end + static_cast<std::size_t>(std::countr_zero(found)) / 8;
+        const std::uint64_t found = bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n');
+        if (marks && !marks->found) {
+            const std::uint64_t marked = bytesEqualTo(word, marks->first) | bytesEqualTo(word, marks->second);
+            marks->found = (found ? marked & bytesBelowFirst(found) : marked) != 0;
+        }
+        if (found) return end + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+    for (; end < text.size() && text[end] != '\r' && text[end] != '\n'; ++end)
+        if (marks && isMark(text[end])) marks->found = true;
     return end;
 }
 
-}  // namespace
-
-std::string_view lineAt(std::string_view text, std::size_t& pos) {
-    const std::size_t end = lineEndFrom(text, pos);
+// The line from pos to its end, and pos moved past the line end.
+std::string_view takeLine(std::string_view text, std::size_t& pos, std::size_t end) {
     std::string_view line = text.substr(pos, end - pos);
     bool crLf = end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n';
     pos = end < text.size() ? end + (crLf ? 2 : 1) : end;
     return line;
+}
+
+}  // namespace
+
+std::string_view lineAt(std::string_view text, std::size_t& pos) { return takeLine(text, pos, lineEndFrom(text, pos)); }
+
+MarkedLine markedLineAt(std::string_view text, std::size_t& pos, char mark, char otherMark) {
+    Marks marks{static_cast<unsigned char>(mark), static_cast<unsigned char>(otherMark)};
+    const std::size_t end = lineEndFrom(text, pos, &marks);
+    return {takeLine(text, pos, end), marks.found};
 }
 
 // The room for a comment mark and CR LF spares a long line a second copy when they are

@@ -4,6 +4,7 @@
 #include "core/path_style.h"
 #include "driver/paths.h"
 #include "driver/report_windows.h"
+#include "preproc/replace.h"
 #include "preproc/run.h"
 
 namespace corvane {
@@ -162,9 +163,28 @@ void sendToInterpreterWindow(Run& run) {
     pressKey(run, run.directives.autoRun ? F2 : F1);
 }
 
+namespace {
+
+// The interpreter window is handed the whole output on the clipboard, so there the rules
+// are made on the output in memory; any other run writes their last rebuild straight
+// into the file.
+std::optional<std::string> writeOutputFile(Run& run) {
+    CreatedFile created = run.platform.files.createFile(run.state.outputPath);
+    if (!created.file) return created.failure;
+    if (run.directives.winBasic && run.state.tillerMode) {
+        applyReplaceRules(run);
+        created.file->append(run.state.outputText);
+    } else {
+        writeWithReplaceRules(run, *created.file);
+    }
+    return created.file->close();
+}
+
+}  // namespace
+
 void deliverResult(Run& run) {
     RunState& state = run.state;
-    if (std::optional<std::string> failure = run.platform.files.replaceFile(state.outputPath, state.outputText))
+    if (std::optional<std::string> failure = writeOutputFile(run))
         reportFatal(" cant open " + state.outputPath + withReason(*failure));
     // Before anything is started: a target reads the line map, and a file that could not
     // be written whole is reported while nothing has happened yet.

@@ -1,5 +1,6 @@
 #include "driver/reading.h"
 
+#include "core/large_text.h"
 #include "core/text.h"
 #include "preproc/line_loop.h"
 #include "preproc/run.h"
@@ -47,7 +48,7 @@ std::optional<std::string> openSource(Run& run) {
     readAgainFromTheStart(run);
     // The output of a reading is seldom longer than twice its source: room for that at
     // once spares the copies of a growing text, and pages never written cost no memory.
-    run.state.outputText.reserve(2 * reading.sourceText.size());
+    reserveLargeText(run.state.outputText, 2 * reading.sourceText.size());
     return std::nullopt;
 }
 
@@ -58,9 +59,9 @@ void readSource(Run& run) {
             if (startSecondReadingIfPending(run)) continue;
             break;
         }
-        const std::string_view line = lineAt(reading.sourceText, reading.sourcePos);
+        const MarkedLine line = markedLineAt(reading.sourceText, reading.sourcePos, directiveMark, targetMark);
         ++reading.lineNumber;
-        takeSourceLine(run, line);
+        takeSourceLine(run, line.text, line.marked);
         if (reading.restartRequested) readAgainFromTheStart(run);
     }
     closeSource(reading);

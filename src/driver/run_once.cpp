@@ -16,7 +16,6 @@
 #include "preproc/misspelt.h"
 #include "preproc/option_directives.h"
 #include "preproc/pio_blocks.h"
-#include "preproc/replace.h"
 #include "preproc/run.h"
 
 namespace corvane {
@@ -108,7 +107,6 @@ std::int64_t runPhases(Run& run, const std::vector<std::string>& args) {
     reportUnclosedBlockComment(run);
     reportBadSimulationLines(run);
     const std::optional<SimTrace> simulation = simulateForCheckReport(run);
-    applyReplaceRules(run);
     deliverResult(run);
     std::int64_t errorsReported = run.state.pioErrorCount;
     if (run.state.pioErrorCount > 0 || run.state.pioCheckMode) showPioCheckWindow(run, simulation);

@@ -26,9 +26,6 @@ void finishLine(Run& run) {
     flushLineTextAsLines(run);
 }
 
-// Every key that a directive looks for at the start of a line begins with '#'; the tests
-// that look further into the line or for other marks run on every line.
-constexpr char directiveMark = '#';
 
 bool beginsWithDirectiveMark(std::string_view line) { return withoutLeadingSpaces(line).starts_with(directiveMark); }
 
@@ -45,19 +42,21 @@ void processPlainLine(Run& run) {
 // Outside every block and section, a line that begins with no directive mark or block
 // comment mark and holds no #REPLACE directive and no 'target meets no test that changes
 // it or the run's state: the sequence would only hand it to the writer as it stands.
-bool isUntouchedLine(const Run& run, std::string_view line) {
+// Both directives found inside a line begin with a mark: #REPLACE with '#', 'target with
+// an apostrophe, so a line that holds neither is looked at no further.
+bool isUntouchedLine(const Run& run, std::string_view line, bool marked) {
     if (run.pio.inBlock || run.directives.espMode || run.replace.inBlockComment || run.arrays.inArrayBlock ||
         run.library.libraryLoad != 0 || run.library.librarySection != 0)
         return false;
     const std::string_view text = withoutLeadingSpaces(line);
     if (text.starts_with(directiveMark) || text.starts_with("/*")) return false;
-    return !isReplaceDirective(line) && !containsIgnoringCase(line, "'target ");
+    return !marked || (!isReplaceDirective(line) && !containsIgnoringCase(line, "'target "));
 }
 
 }  // namespace
 
-void takeSourceLine(Run& run, std::string_view line) {
-    if (isUntouchedLine(run, line)) {
+void takeSourceLine(Run& run, std::string_view line, bool marked) {
+    if (isUntouchedLine(run, line, marked)) {
         run.directives.targetLinePending = false;
         run.lineText.clear();
         writeOutputLine(run, line);

@@ -8,10 +8,16 @@ namespace corvane {
 
 struct Run;
 
-// One line of the source, without its line end: a line that no directive test can
-// change goes to the writer straight from the source's text, any other is copied into
-// the line in hand and goes through processSourceLine.
-void takeSourceLine(Run& run, std::string_view line);
+// Every key that a directive looks for at the start of a line begins with '#', and
+// 'target with an apostrophe.
+inline constexpr char directiveMark = '#';
+inline constexpr char targetMark = '\'';
+
+// One line of the source, without its line end; marked tells whether it holds a
+// directive mark or a target mark. A line that no directive test can change goes to the
+// writer straight from the source's text, any other is copied into the line in hand and
+// goes through processSourceLine.
+void takeSourceLine(Run& run, std::string_view line, bool marked);
 // The directive sequence on the line in hand.
 void processSourceLine(Run& run);
 

@@ -11,9 +11,10 @@
 //   passes can make or take a site of another pass. Consecutive such rules whose words
 //   differ, and none of which puts a later one's word back as a whole word, are made
 //   together: one scan finds the whole words of the output that are a word of the group
-//   (a hash lookup per word, or a memchr search for a rule alone), the sites each pass
-//   would pass over are dropped (a match whose opening delimiter closes the match before
-//   it in the same pass), and one rebuild of the output makes them all (replaceGroup).
+//   (a hash lookup per word, or a memchr search for a rule alone), passes over the sites
+//   each pass would pass over (a match whose opening delimiter closes the match before
+//   it in the same pass), and makes the rest as it goes (rebuildGroup): into a new text,
+//   or, for the output's last group, straight into the output file.
 // - Any other rule goes alone: the occurrences of its word are found once, only the
 //   passes that have a site are run, and after each pass the occurrences are kept true to
 //   the new text by moving those clear of the replacements and searching again only
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,11 @@
 #include <span>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/large_text.h"
 #include "core/text.h"
 #include "preproc/run.h"
 #include "preproc/writer.h"
@@ -114,7 +121,7 @@ std::string withReplacements(const std::string& text, const std::vector<Site>& s
     std::size_t size = text.size();
     for (const Site& site : sites) size = size - rules[site.rule].from.size() + rules[site.rule].to.size();
     std::string result;
-    result.reserve(size);
+    reserveLargeText(result, size);
     std::size_t start = 0;
     for (const Site& site : sites) {
         result.append(text, start, site.at - start).append(rules[site.rule].to);
@@ -195,12 +202,12 @@ std::size_t groupLength(std::span<const ReplaceRule> rules) {
     return count;
 }
 
-std::vector<Site> wholeWordsOfRule(std::string_view text, std::string_view word) {
-    std::vector<Site> words;
+// Calls found(rule, pass, at) for each whole word of the text that is the word of the
+// rule alone, in the order of the text.
+template <typename Found>
+void forEachWholeWordOfRule(std::string_view text, std::string_view word, Found&& found) {
     for (std::size_t at = findIgnoringCase(text, word); at != none; at = findIgnoringCase(text, word, at + 1))
-        if (std::size_t pass = passOf(text, at, word.size()); pass != none)
-            words.push_back({0, static_cast<std::uint32_t>(pass), at});
-    return words;
+        if (std::size_t pass = passOf(text, at, word.size()); pass != none) found(0, pass, at);
 }
 
 // The words of a group's rules in an open-addressing table, looked up by a word of the
@@ -249,72 +256,150 @@ bool isLoweredWord(std::string_view word, std::string_view lowered) {
     return true;
 }
 
-std::optional<std::uint32_t> ruleOfWord(const RuleWords& words, std::string_view word) {
-    if (word.size() < words.shortest || word.size() > words.longest ||
-        !words.firstLetters[lengthSlotOf(word.size())].test(static_cast<unsigned char>(lowerAscii(word[0]))))
-        return std::nullopt;
+constexpr std::uint32_t noRule = std::numeric_limits<std::uint32_t>::max();
+
+// Whether a rule has a word of this length and first letter: most words of a text are
+// turned away by this alone, before they are hashed.
+bool mayBeRuleWord(const RuleWords& words, std::string_view word) {
+    return word.size() >= words.shortest && word.size() <= words.longest &&
+           words.firstLetters[lengthSlotOf(word.size())].test(static_cast<unsigned char>(lowerAscii(word[0])));
+}
+
+// The rule whose word the word is, or noRule.
+std::uint32_t ruleOfWord(const RuleWords& words, std::string_view word) {
+    if (!mayBeRuleWord(words, word)) return noRule;
     const std::size_t mask = words.slots.size() - 1;
     for (std::size_t slot = caseBlindHash(word) & mask; words.slots[slot] != 0; slot = (slot + 1) & mask) {
         const std::uint32_t rule = words.slots[slot] - 1;
         if (isLoweredWord(word, words.lowered[rule])) return rule;
     }
-    return std::nullopt;
+    return noRule;
 }
 
-// The whole words of the text, between two delimiters, that are the word of a rule of
-// the group, each with the pass that would replace it. A rule alone searches for its
-// word, which memchr makes quick; a group looks every word of the text up among its
-// rules.
-std::vector<Site> wholeWordsOf(std::string_view text, std::span<const ReplaceRule> group) {
-    if (group.size() == 1) return wholeWordsOfRule(text, group[0].from);
+// The text is read in blocks of 64 bytes, each turned into a word of delimiter flags
+// without a branch per byte; the words are then found between the flags.
+constexpr std::size_t blockBytes = 64;
+
+// Bit i is set when byte i of the block is a delimiter; bits past `count` stay clear.
+std::uint64_t delimiterFlagsByByte(const char* block, std::size_t count) {
+    std::uint64_t flags = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        flags |= std::uint64_t{delimiterIndexes[static_cast<unsigned char>(block[i])] != 0xFF} << i;
+    return flags;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time, each compared with every delimiter at once.
+template <std::size_t... Index>
+std::uint64_t delimiterFlagsOf16(const char* bytes, std::index_sequence<Index...>) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+    const __m128i found = (_mm_cmpeq_epi8(block, _mm_set1_epi8(tokenDelimiters[Index])) | ...);
+    return static_cast<std::uint16_t>(_mm_movemask_epi8(found));
+}
+
+std::uint64_t delimiterFlags(const char* block, std::size_t count) {
+    if (count < blockBytes) return delimiterFlagsByByte(block, count);
+    constexpr auto each = std::make_index_sequence<tokenDelimiters.size()>();
+    return delimiterFlagsOf16(block, each) | delimiterFlagsOf16(block + 16, each) << 16 |
+           delimiterFlagsOf16(block + 32, each) << 32 | delimiterFlagsOf16(block + 48, each) << 48;
+}
+#else
+std::uint64_t delimiterFlags(const char* block, std::size_t count) { return delimiterFlagsByByte(block, count); }
+#endif
+
+// Calls word(start, end) for each word of the text with a delimiter before and after it,
+// in the order of the text.
+template <typename Word>
+void forEachDelimitedWord(std::string_view text, Word&& word) {
+    std::size_t begun = none;  // the start of a word that runs on past its block
+    std::uint64_t delimiterBefore = 0;  // whether the byte before the block is one; none before the text
+    for (std::size_t base = 0; base < text.size(); base += blockBytes) {
+        const std::size_t count = std::min(blockBytes, text.size() - base);
+        const std::uint64_t flags = delimiterFlags(text.data() + base, count);
+        if (begun != none) {
+            if (flags == 0) continue;
+            word(begun, base + static_cast<std::size_t>(std::countr_zero(flags)));
+            begun = none;
+        }
+        const std::uint64_t inBlock = count == blockBytes ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        for (std::uint64_t starts = ~flags & ((flags << 1) | delimiterBefore) & inBlock; starts != 0;
+             starts &= starts - 1) {
+            const int first = std::countr_zero(starts);
+            const std::uint64_t after = flags >> first;
+            if (after == 0) {
+                begun = base + static_cast<std::size_t>(first);  // the last start of the block
+                break;
+            }
+            word(base + first, base + first + static_cast<std::size_t>(std::countr_zero(after)));
+        }
+        delimiterBefore = flags >> (blockBytes - 1);
+    }
+}
+
+// Calls found(rule, pass, at) for each whole word of the text, between two delimiters,
+// that is the word of a rule of the group, in the order of the text. A rule alone
+// searches for its word, which memchr makes quick; a group looks every word of the text
+// up among its rules.
+template <typename Found>
+void forEachWholeWord(std::string_view text, std::span<const ReplaceRule> group, Found&& found) {
+    if (group.size() == 1) return forEachWholeWordOfRule(text, group[0].from, found);
     const RuleWords rules = ruleWordsOf(group);
-    std::vector<Site> words;
-    // A text that ends in a delimiter (an output ends in CR LF) stops every word by itself.
-    const bool endsInDelimiter = !text.empty() && isDelimiter(text.back());
-    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
-        end = start;
-        if (endsInDelimiter)
-            while (!isDelimiter(text[end])) ++end;
-        else
-            while (end < text.size() && !isDelimiter(text[end])) ++end;
-        if (start == 0 || end == text.size()) continue;
-        if (std::optional<std::uint32_t> rule = ruleOfWord(rules, text.substr(start, end - start)))
-            words.push_back({*rule, static_cast<std::uint32_t>(passOf(text, start, end - start)), start});
-    }
-    return words;
+    forEachDelimitedWord(text, [&](std::size_t start, std::size_t end) {
+        const std::string_view word = text.substr(start, end - start);
+        if (!mayBeRuleWord(rules, word)) return;
+        if (const std::uint32_t rule = ruleOfWord(rules, word); rule != noRule)
+            found(rule, passOf(text, start, end - start), start);
+    });
 }
 
-constexpr std::size_t passCount = tokenDelimiters.size() * tokenDelimiters.size();
-
-// A column of the table of last sites for each pass that has a site: few of the passes
-// ever do, so the table holds those alone.
-std::array<std::uint32_t, passCount> columnsOfPasses(const std::vector<Site>& sites, std::uint32_t& columns) {
-    std::array<std::uint32_t, passCount> columnOf;
-    columnOf.fill(std::numeric_limits<std::uint32_t>::max());
-    columns = 0;
-    for (const Site& site : sites)
-        if (columnOf[site.pass] == std::numeric_limits<std::uint32_t>::max()) columnOf[site.pass] = columns++;
-    return columnOf;
+// Makes the rules of a group in one scan of the text: hands `out` the text piece by piece
+// up to the last site, each site's word given as its rule's replacement. Returns where
+// the rest of the text begins, or none when there was no site. Each pass of each rule
+// takes its sites from left to right and passes over a word that shares a delimiter with
+// its site before, as sitesOfPass. Two words of one rule are at least a delimiter apart,
+// so only the rule's last site can share one with the next word: when that word is one
+// delimiter behind it and in the same pass.
+template <typename Out>
+std::size_t rebuildGroup(std::string_view text, std::span<const ReplaceRule> group, Out&& out) {
+    std::vector<std::optional<Site>> lastSite(group.size());  // of each rule
+    std::size_t copied = none;  // the text before this is handed out
+    forEachWholeWord(text, group, [&](std::uint32_t rule, std::size_t pass, std::size_t at) {
+        const Site site{rule, static_cast<std::uint32_t>(pass), at};
+        std::optional<Site>& last = lastSite[rule];
+        if (last && last->pass == site.pass && last->at + group[rule].from.size() + 1 == at) return;
+        last = site;
+        const std::size_t from = copied == none ? 0 : copied;
+        out(text.substr(from, at - from));
+        out(std::string_view(group[rule].to));
+        copied = at + group[rule].from.size();
+    });
+    return copied;
 }
 
-// The rules of a group in one rebuild. Each pass of each rule takes its sites from left
-// to right and passes over a word that shares a delimiter with its site before, as
-// sitesOfPass; the words come in the order of the text, so the sites do too.
+// The room a rebuilt text gets at first: its replacements seldom make it much longer,
+// and a longer one grows on.
+std::size_t roomForRebuild(std::size_t size) { return size + size / 8; }
+
 std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
-    std::vector<Site> sites = wholeWordsOf(text, group);
-    std::uint32_t columns = 0;
-    const std::array<std::uint32_t, passCount> columnOf = columnsOfPasses(sites, columns);
-    std::vector<std::size_t> lastSite(columns * group.size(), none);  // of each pass of each rule
-    std::size_t kept = 0;
-    for (const Site& site : sites) {
-        std::size_t& last = lastSite[columnOf[site.pass] * group.size() + site.rule];
-        if (last != none && site.at < last + group[site.rule].from.size() + 2) continue;
-        last = site.at;
-        sites[kept++] = site;
+    std::string result;
+    const std::size_t rest = rebuildGroup(text, group, [&](std::string_view piece) {
+        if (result.empty()) reserveLargeText(result, roomForRebuild(text.size()));
+        result.append(piece);
+    });
+    if (rest == none) return text;
+    result.append(text, rest);
+    return result;
+}
+
+// Makes the first rules of the list on the output: a group of `count` rules that cannot
+// meet in one rebuild, or the first rule alone when count is 0. Returns how many it made.
+std::size_t applyFirstRules(std::string& output, std::span<const ReplaceRule> rules, std::size_t count) {
+    if (count > 0) {
+        output = replaceGroup(std::move(output), rules.first(count));
+        return count;
     }
-    if (kept == 0) return text;
-    sites.resize(kept);
-    return withReplacements(text, sites, group);
+    output = replaceDelimitedWord(std::move(output), rules[0].from, rules[0].to);
+    return 1;
 }
 
 }  // namespace
@@ -355,20 +440,36 @@ bool takeReplaceDirective(Run& run) {
     return true;
 }
 
-// Rules one after another, each on the result of the one before; a run of rules that
-// cannot meet is made in one rebuild of the output.
 void applyReplaceRules(Run& run) {
     std::string& output = run.state.outputText;
+    for (std::span<const ReplaceRule> rules = run.replace.rules; !rules.empty();)
+        rules = rules.subspan(applyFirstRules(output, rules, groupLength(rules)));
+}
+
+// The rules before the last group change the output in memory; the last group's rebuild
+// goes to the file as it is made.
+void writeWithReplaceRules(Run& run, AppendFile& file) {
+    std::string& output = run.state.outputText;
     for (std::span<const ReplaceRule> rules = run.replace.rules; !rules.empty();) {
-        std::size_t count = groupLength(rules);
-        if (count > 0) {
-            output = replaceGroup(std::move(output), rules.first(count));
-        } else {
-            output = replaceDelimitedWord(std::move(output), rules[0].from, rules[0].to);
-            count = 1;
+        const std::size_t count = groupLength(rules);
+        if (count == rules.size()) {
+            // Pieces are gathered into large writes, each a single call.
+            constexpr std::size_t chunkBytes = std::size_t{1} << 20;
+            std::string chunk;
+            chunk.reserve(chunkBytes);
+            const std::size_t rest = rebuildGroup(output, rules, [&](std::string_view piece) {
+                chunk.append(piece);
+                if (chunk.size() < chunkBytes) return;
+                file.append(chunk);
+                chunk.clear();
+            });
+            file.append(chunk);
+            file.append(std::string_view(output).substr(rest == none ? 0 : rest));
+            return;
         }
-        rules = rules.subspan(count);
+        rules = rules.subspan(applyFirstRules(output, rules, count));
     }
+    file.append(output);
 }
 
 void forgetReplaceRules(Run& run) { run.replace.rules.clear(); }

@@ -7,6 +7,7 @@
 
 namespace corvane {
 
+class AppendFile;
 struct Run;
 
 // The characters that may stand directly before and after a replaced word. Their order
@@ -30,7 +31,13 @@ struct ReplaceState {
 bool isReplaceDirective(std::string_view line);
 // True when the line is a #REPLACE directive, which takes no further test.
 bool takeReplaceDirective(Run& run);
+// Every rule over the output, one after another, each on the result of the one before; a
+// run of rules that cannot meet is made in one rebuild.
 void applyReplaceRules(Run& run);
+// Appends to the file what applyReplaceRules would leave as the output. Its last rebuild
+// is written as it is made, never held as a second text of the output's size; the
+// output itself is left with the rules before it made.
+void writeWithReplaceRules(Run& run, AppendFile& file);
 // The next reading registers every rule again.
 void forgetReplaceRules(Run& run);
 

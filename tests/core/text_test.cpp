@@ -136,22 +136,30 @@ TEST(NextLine, EndsLinesAtCrLfOrCrLf) {
     EXPECT_EQ(splitLines(std::string("a\0b\n", 4)), Lines{std::string("a\0b", 3)});
 }
 
-// The line ends found a word at a time are the ones a byte-by-byte walk finds.
+// The line ends found a word at a time are the ones a byte-by-byte walk finds, and so
+// are the marks before them: '#' and '&' beside the bytes that differ from them in the
+// lowest bit ('"', '\''), which a borrow between the bytes of a word could make look like
+// marks.
 TEST(NextLine, AgreesWithAWalkByBytesOnRandomTexts) {
     std::mt19937 random(12);
-    const char alphabet[] = {'a', ' ', '\r', '\n', '\x8D', '\x8A', '\0', '\t'};
+    const char alphabet[] = {'a', ' ', '\r', '\n', '\x8D', '\x8A', '\0', '\t', '#', '"', '&', '\''};
     for (int n = 0; n < 3000; ++n) {
         std::string text;
         for (auto length = random() % 40; length > 0; --length)
             text.push_back(random() % 4 == 0 ? alphabet[random() % std::size(alphabet)] : 'x');
-        std::vector<std::string> walked;
+        std::vector<std::string> walked, marked;
         for (std::size_t pos = 0; pos < text.size();) {
             std::size_t end = pos;
             while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
             walked.push_back(text.substr(pos, end - pos));
+            if (walked.back().find_first_of("#&") != std::string::npos) marked.push_back(walked.back());
             pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
         }
         EXPECT_EQ(splitLines(text), walked) << n;
+        std::vector<std::string> found;
+        for (std::size_t pos = 0; pos < text.size();)
+            if (const MarkedLine line = markedLineAt(text, pos, '#', '&'); line.marked) found.emplace_back(line.text);
+        EXPECT_EQ(found, marked) << n;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "backends/recording/recording.h"
 #include "core/fatal.h"
+#include "core/text.h"
 #include "preproc/run.h"
 
 namespace corvane {
@@ -30,7 +31,10 @@ struct LineRun {
                 run.lineText = line;
                 processSourceLine(run);
             } else {
-                takeSourceLine(run, line);
+                std::size_t pos = 0;
+                const MarkedLine marked = markedLineAt(line, pos, directiveMark, targetMark);
+                EXPECT_EQ(marked.marked, line.find_first_of("#'") != std::string::npos) << line;
+                takeSourceLine(run, marked.text, marked.marked);
             }
         } catch (const FatalStop& stop) {
             return stop.message;

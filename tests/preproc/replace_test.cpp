@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/recording/recording.h"
@@ -193,10 +195,19 @@ TEST(ReplaceDirective, RulesApplyInOrderOfRegistration) {
     EXPECT_EQ(harness.run.state.outputText, "'#REPLACE C C\r\n'#REPLACE C C\r\nx = C\r\n");
 }
 
+// What is appended, kept in one text.
+struct CollectedFile : AppendFile {
+    void append(std::string_view bytes) override { text += bytes; }
+    void truncate() override { text.clear(); }
+    std::optional<std::string> close() override { return std::nullopt; }
+    std::string text;
+};
+
 // All the rules against one rule after another, each a pass per pair of delimiters, on
 // random rule lists and texts. The words and replacements are chosen so that rules share
 // words, bring back each other's words, meet at shared delimiters and mix whole words with
-// words that hold delimiters, which breaks a run of rules into several rebuilds.
+// words that hold delimiters, which breaks a run of rules into several rebuilds. The
+// output written with its last rebuild made as it goes is the same text.
 TEST(ReplaceDirective, RulesTogetherSameAsOneAfterAnother) {
     std::mt19937 random(19012023);
     const std::vector<std::string> froms = {"A", "a", "B", "AB", "I", "x", "A+", "Ab"};
@@ -215,6 +226,10 @@ TEST(ReplaceDirective, RulesTogetherSameAsOneAfterAnother) {
             shown += visible(rule.from) + " -> " + visible(rule.to) + ", ";
             harness.run.replace.rules.push_back(rule);
         }
+        harness.run.state.outputText = text;
+        CollectedFile written;
+        writeWithReplaceRules(harness.run, written);
+        ASSERT_EQ(written.text, expected) << shown << "written, in " << visible(text);
         harness.run.state.outputText = text;
         applyReplaceRules(harness.run);
         ASSERT_EQ(harness.run.state.outputText, expected) << shown << "in " << visible(text);

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/large_text.h"
 #include "core/path_style.h"
 
 namespace corvane {
@@ -339,7 +340,7 @@ FileContent PosixFileSystem::readFile(const std::string& path) {
         return {false, {}, kindFailure(info.st_mode)};
     }
     FileContent content{true, {}, {}};
-    content.bytes.reserve(static_cast<std::size_t>(info.st_size));  // a file that grows meanwhile still reads whole
+    reserveLargeText(content.bytes, static_cast<std::size_t>(info.st_size));  // a file that grows meanwhile still reads whole
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
