@@ -1,12 +1,16 @@
 // The hot paths of a run, in memory against the recording platform: reading and
 // splitting the source into lines, the output writer in each mode, the fifty #REPLACE
 // rules over a whole output, assembling a PIO line, a whole run without a process or a
-// disk, and the simulation of eight state machines with the report text, the JSON trace
-// and the SVG picture made from it. bench/run builds and runs it:
+// disk, and the simulation of eight state machines with each of the outputs made from it
+// (its timing, the report text, the JSON trace, the SVG picture and the two value change
+// dumps, made in one pass) and all of them together, and simulate() then all the outputs
+// in each iteration, timed apart. bench/run builds and runs it:
 // build-bench/bench/corvane_hot_paths_bench.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -21,6 +25,8 @@
 #include "pio/pass1.h"
 #include "pio/sim.h"
 #include "pio/sim_report.h"
+#include "pio/sim_timing.h"
+#include "pio/sim_vcd.h"
 #include "preproc/line_loop.h"
 #include "preproc/replace.h"
 #include "preproc/run.h"
@@ -213,29 +219,77 @@ void simulatingEightMachines(benchmark::State& state) {
         static_cast<double>(state.iterations() * 8 * mostSimCycles), benchmark::Counter::kIsRate);
 }
 
-enum SimOutput { ReportText, JsonTrace, SvgPicture };
+enum SimOutput { Timing, ReportText, JsonTrace, SvgPicture, ValueChangeDumps, AllOutputs };
+constexpr const char* simOutputNames[] = {"timing",      "report text", "JSON trace",
+                                          "SVG picture", "both VCDs",   "all outputs"};
+constexpr const char* simOutputCounters[] = {"timing_ms", "report_ms", "json_ms", "svg_ms", "vcds_ms"};
 
-// What a PIOCHECK run makes of the eight machines' trace: the report's lines, the JSON
-// trace, the SVG picture (its drawing included).
+// Makes one output (or all of them, the timing first) of the trace, as a PIOCHECK run
+// does, into pieces that are only counted: the bytes it made.
+std::size_t makeOutput(SimOutput output, SimTrace& trace) {
+    std::size_t bytes = 0;
+    const auto count = [&](std::string_view piece) {
+        bytes += piece.size();
+        benchmark::DoNotOptimize(piece.data());
+    };
+    switch (output) {
+        case Timing: measureTiming(trace); break;
+        case ReportText:
+            writeSimulationReport(trace, {}, [&](std::string_view line) { count(line), bytes += 2; });
+            break;
+        case JsonTrace: writeSimulationJson(trace, count); break;
+        case SvgPicture: writeSimulationSvg(trace, count); break;
+        case ValueChangeDumps: writeSimulationVcds(trace, count, count); break;
+        case AllOutputs:
+            for (SimOutput each : {Timing, ReportText, JsonTrace, SvgPicture, ValueChangeDumps})
+                bytes += makeOutput(each, trace);
+            break;
+    }
+    return bytes;
+}
+
+// What a PIOCHECK run makes of the eight machines' trace, measured once.
 void simulationOutput(benchmark::State& state) {
-    const SimTrace trace = simulate(eightMachines());
+    SimTrace trace = simulate(eightMachines());
+    measureTiming(trace);
     const auto output = static_cast<SimOutput>(state.range(0));
     std::size_t bytes = 0;
+    for (auto _ : state) bytes = makeOutput(output, trace);
+    if (bytes > 0) setBytesProcessed(state, bytes);
+    state.SetLabel(simOutputNames[output]);
+}
+
+// simulate() and then each output of its trace, in each iteration, timed apart: their
+// ratio as a run has them. Each iteration starts with the memory given back that the one
+// before freed, so that the simulation and the outputs take theirs fresh from the system,
+// as in a run, rather than the pages an earlier iteration left in the process.
+void simulationThenOutputs(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const SimSetup setup = eightMachines();
+    Clock::duration simulating{}, outputs[AllOutputs]{};
     for (auto _ : state) {
-        if (output == ReportText) {
-            bytes = 0;
-            writeSimulationReport(trace, {}, [&](const std::string& line) {
-                bytes += line.size() + 2;
-                benchmark::DoNotOptimize(line);
-            });
-        } else {
-            const std::string text = output == JsonTrace ? simulationJson(trace) : svgOf(simulationPicture(trace));
-            bytes = text.size();
-            benchmark::DoNotOptimize(text);
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        Clock::time_point start = Clock::now();
+        SimTrace trace = simulate(setup);
+        simulating += Clock::now() - start;
+        for (int output = Timing; output < AllOutputs; ++output) {
+            start = Clock::now();
+            benchmark::DoNotOptimize(makeOutput(static_cast<SimOutput>(output), trace));
+            outputs[output] += Clock::now() - start;
         }
     }
-    setBytesProcessed(state, bytes);
-    state.SetLabel(output == ReportText ? "report text" : output == JsonTrace ? "JSON trace" : "SVG picture");
+    const auto perIteration = [&](Clock::duration total) {
+        return std::chrono::duration<double, std::milli>(total).count() / static_cast<double>(state.iterations());
+    };
+    Clock::duration all{};
+    for (Clock::duration output : outputs) all += output;
+    state.counters["simulate_ms"] = perIteration(simulating);
+    for (int output = Timing; output < AllOutputs; ++output)
+        state.counters[simOutputCounters[output]] = perIteration(outputs[output]);
+    state.counters["outputs_ms"] = perIteration(all);
+    state.counters["outputs_per_simulate"] = perIteration(all) / perIteration(simulating);
 }
 
 BENCHMARK(readingLines)->Unit(benchmark::kMillisecond);
@@ -244,7 +298,8 @@ BENCHMARK(replaceRules)->ArgName("alone")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 BENCHMARK(assemblingPioLine)->DenseRange(6, 10)->Unit(benchmark::kNanosecond);
 BENCHMARK(wholeRunInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(simulatingEightMachines)->Unit(benchmark::kMillisecond);
-BENCHMARK(simulationOutput)->ArgName("output")->Arg(ReportText)->Arg(JsonTrace)->Arg(SvgPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(simulationOutput)->ArgName("output")->DenseRange(Timing, AllOutputs)->Unit(benchmark::kMillisecond);
+BENCHMARK(simulationThenOutputs)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane

@@ -12,7 +12,9 @@ time, user and system time (wait4) and, in further rounds, peak resident memory
 programs and on the shapes that each stress one part of the run, at 1,000 to 1,000,000
 lines; the typical program at 300 to 10,000 lines; PIOCHECK of eight state machines with
 #PIOSIM 100000 and without it; and the baselines cat, the floor (read, copy once, write a
-temporary, rename it over the output), a hello world and cpp -P on a C twin. It also
+temporary, rename it over the output), a hello world and cpp -P on a C twin. From the
+micro-benchmarks it takes the times of simulate() and of each output made from its trace
+in the same iterations, and holds all the outputs together against simulate(). It also
 checks that the PIO inputs assemble without errors, that the simulated machines never
 stall, and which desktop libraries the loader maps for runs that show no window
 (LD_DEBUG). Prints the medians, the ratios, the growth per ten times more lines and the
@@ -72,7 +74,15 @@ TYPICAL_FLOOR = "floor, typical program"
 SIM = f"PIOCHECK, #PIOSIM {generate.SIM_CYCLES:,}, 8 machines"
 NOSIM = "PIOCHECK, the same without #PIOSIM"
 SIM_LINES = len(generate.sim_program())
-SIM_FILES = ("PasmErrors.txt", "Corvane-sim.json", "Corvane-sim.svg")
+SIM_FILES = ("PasmErrors.txt", "Corvane-sim.json", "Corvane-sim.svg", "Corvane-sim.vcd", "Corvane-sim-state.vcd")
+# The micro-benchmark that times simulate() and then each output made from its trace in
+# every iteration, its counters, and the most that all the outputs together may cost
+# against the simulation.
+SIM_MICRO = "simulationThenOutputs"
+SIM_COUNTERS = [("simulate_ms", "simulate()"), ("timing_ms", "the timing"), ("report_ms", "the report text"),
+                ("json_ms", "the JSON trace"), ("svg_ms", "the SVG picture"), ("vcds_ms", "both VCDs"),
+                ("outputs_ms", "all outputs")]
+SIM_OUTPUTS_RATIO = 1.0
 SIM_SECONDS = 0.5
 SIM_RATIO = 30.0
 # Sources whose PIO blocks are checked to assemble without errors.
@@ -452,15 +462,39 @@ def simulation_table(results, table):
             f"| {ratio(results, (SIM_LINES, SIM), (SIM_LINES, NOSIM)):.1f} | {rx:,} | {files} |"]
 
 
+def simulation_costs(micro):
+    """[(what, ms)] from the counters of the micro-benchmark that times simulate() and then
+    each output in every iteration: simulate() first, all the outputs together last."""
+    for _, rows in micro:
+        for row in rows:
+            if row.split()[:1] == [SIM_MICRO]:
+                counters = dict(re.findall(r"(\w+)=([0-9.]+)", row))
+                if all(key in counters for key, _ in SIM_COUNTERS):
+                    return [(what, float(counters[key])) for key, what in SIM_COUNTERS]
+    return []
+
+
+def simulation_costs_table(costs):
+    if not costs:
+        return []
+    lines = ["| in each iteration | ms | / simulate() |", "|---|---:|---:|"]
+    lines += [f"| {what} | {cost:.2f} | {cost / costs[0][1]:.2f} |" for what, cost in costs]
+    return lines
+
+
 def libraries_table(libraries):
     lines = ["| run (no window) | desktop libraries mapped |", "|---|---|"]
     lines += [f"| {run} | {', '.join(found) or 'none'} |" for run, found in libraries.items()]
     return lines if libraries else []
 
 
-def targets(table, results, sizes, long_lines, libraries):
+def targets(table, results, sizes, long_lines, libraries, costs=()):
     """(target, figure, met) for each target that the commands and sizes measured allow."""
     checks = []
+    if costs:
+        r = costs[-1][1] / costs[0][1]
+        checks.append((f"the simulation's outputs (timing, report, JSON, SVG, both dumps) together at most "
+                       f"{SIM_OUTPUTS_RATIO:.1f}x simulate()", f"{r:.2f}x", r <= SIM_OUTPUTS_RATIO))
     steps = [(a, b) for a, b in zip(sizes, sizes[1:]) if b == 10 * a and a >= 10_000]
     everyone = corvane_names(results, CORVANE_COMMANDS + SHAPE_COMMANDS)
     for name in everyone:
@@ -571,7 +605,8 @@ def section(title, lines):
 
 def report(table, results, args, micro, command_line, long_lines, libraries, plotted):
     sizes = args.sizes
-    checks = targets(table, results, sizes, long_lines, libraries)
+    costs = simulation_costs(micro)
+    checks = targets(table, results, sizes, long_lines, libraries, costs)
     only = f" Only {', '.join(args.only)} measured." if args.only else ""
     parts = [RESULTS_START, "",
              f"Produced by `{command_line}` on {time.strftime('%Y-%m-%d')}: {machine()}. "
@@ -584,6 +619,8 @@ def report(table, results, args, micro, command_line, long_lines, libraries, plo
     parts += section("The typical program: 5 rules, one include, one PIO block", typical_table(results, table))
     parts += section(f"The simulation: PIOCHECK of eight state machines, {generate.SIM_CYCLES:,} cycles",
                      simulation_table(results, table))
+    parts += section(f"The simulation's outputs against simulate(): {SIM_MICRO} of corvane_hot_paths_bench",
+                     simulation_costs_table(costs))
     parts += section("Growth of wall time per ten times more lines", growth_table(results, sizes))
     parts += section("Peak memory against the output size", memory_table(table, results, sizes))
     parts += section("Desktop libraries in runs without a window", libraries_table(libraries))

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots of Corvane's windows for the README, taken on a private Xvfb server at
-# 1920x1080 (no window manager, so each shows the window's inner area).
+# Screenshots of Corvane's windows for the README, and of the simulation's dump in
+# PulseView, taken on a private Xvfb server at 1920x1080 (no window manager, so each shows
+# the window's inner area).
 #   docs/screenshots.sh    after scripts/setup; writes docs/*.png
 set -euo pipefail
 
@@ -36,4 +37,10 @@ shoot fatal-error "Corvane Fatal Error !!! " "$work/src/pio_blink.bas" "$work/ho
 shoot pio-check "$check_title" "$work/src/pio_blink.bas" "$work/host/" PIOCHECK
 shoot pio-check-errors "$check_title" "$work/src/errors.bas" "$work/host/" PIOCHECK
 shoot pio-sim "$check_title" "$work/src/pio_uart_sim.bas" "$work/host/" PIOCHECK
+# The dump that run wrote, in PulseView with the session set-up of docs/pio-sim-uart.pvs:
+# a UART decoder on GP0 at 125,000,000 baud, the example's eight cycles a bit at one time
+# unit (1 ns) a cycle.
+mkdir -p "$work/pulseview-home"
+shoot_window "$root/docs/pio-sim-pulseview.png" "Corvane-sim.vcd - PulseView" 2 \
+    env HOME="$work/pulseview-home" pulseview -c -s "$root/docs/pio-sim-uart.pvs" -i "$work/host/DATA/Corvane-sim.vcd" -I vcd
 shoot debug-log "Corvane Debug Log" "$work/src/debug.bas" "$work/host/" Halyard

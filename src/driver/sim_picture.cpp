@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <tuple>
 
 #include "pio/operands.h"
 #include "pio/sim_report.h"
+#include "pio/sim_timing.h"
 
 namespace corvane {
 namespace {
@@ -20,6 +24,8 @@ constexpr int textSize = 12;
 constexpr int noteWidth = 640;  // room for the note on a picture that shows fewer cycles than ran
 constexpr int pcTextSize = 11;
 constexpr int cyclesPerTick = 8;
+constexpr int legendLineHeight = 16;
+constexpr int legendCharWidth = 8;  // at least that of the fixed-width font at textSize
 // The picture is bounded, so that a long run of busy machines cannot exhaust the memory
 // or the window: at most this many cycles, and fewer when its lanes would change level
 // more often than the budget in them. The report and the trace keep every cycle.
@@ -35,16 +41,28 @@ constexpr Rgb floating{120, 140, 200};
 constexpr Rgb stalledFill{255, 200, 200};
 constexpr Rgb delayFill{225, 225, 225};
 constexpr Rgb headingText{0, 0, 140};
+constexpr Rgb fifoFill{200, 215, 245};
+constexpr Rgb legendText{60, 60, 60};
 
 int xOfCycle(std::int64_t cycle) { return labelColumn + static_cast<int>(cycle) * cycleWidth; }
 
-int laneCount(const SimMachineTrace& machine) { return 1 + static_cast<int>(machine.waves.size()); }
+// What a machine shows below its heading: its lanes and the lines of its timing.
+struct MachineRows {
+    bool tx = false, rx = false;
+    std::vector<std::string> legend;
+    int lanes = 0;
+};
 
-int pictureHeight(const SimTrace& trace) {
-    int height = axisHeight;
-    for (const SimMachineTrace& machine : trace.machines)
-        height += headingHeight + laneCount(machine) * (laneHeight + laneGap) + machineGap;
-    return height;
+MachineRows rowsOf(const SimMachineTrace& machine, bool withTiming) {
+    MachineRows rows{simFifoHoldsAWord(machine.txLevel), simFifoHoldsAWord(machine.rxLevel),
+                     withTiming ? timingLines(machine) : std::vector<std::string>()};
+    rows.lanes = 1 + static_cast<int>(machine.waves.size()) + rows.tx + rows.rx;
+    return rows;
+}
+
+int machineHeight(const MachineRows& rows) {
+    const int legend = rows.legend.empty() ? 0 : static_cast<int>(rows.legend.size()) * legendLineHeight + laneGap;
+    return headingHeight + rows.lanes * (laneHeight + laneGap) + legend + machineGap;
 }
 
 // The first frequency given, which the time axis is drawn at.
@@ -54,9 +72,144 @@ std::int64_t axisFrequency(const SimTrace& trace) {
     return 0;
 }
 
+std::string colourText(const Rgb& colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.r & 0xFF, colour.g & 0xFF, colour.b & 0xFF);
+    return text;
+}
+
+std::uint32_t colourKey(const Rgb& colour) {
+    return static_cast<std::uint32_t>((colour.r & 0xFF) << 16 | (colour.g & 0xFF) << 8 | (colour.b & 0xFF));
+}
+
+// The SVG is written at a pointer into the output's buffer, a shape at a time: a picture
+// of many level changes has many shapes, each a few numbers.
+char* put(char* at, std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    return at + text.size();
+}
+char* put(char* at, int value) {
+    if (value < 0) *at++ = '-';
+    return putDecimal(at, value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value));
+}
+
+void putEscaped(ChunkedText& out, std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t special = text.find_first_of("&<>\"", at);
+        out.put(text.substr(at, special - at));
+        if (special == std::string_view::npos) break;
+        const char c = text[special];
+        out.put(c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : "&quot;");
+        at = special + 1;
+    }
+}
+
+void putShape(ChunkedText& out, const Drawing::Box& box) {
+    char* at = out.place();
+    *at++ = 'M';
+    at = put(at, box.x);
+    *at++ = ' ';
+    at = put(at, box.y);
+    *at++ = 'h';
+    at = put(at, box.width);
+    *at++ = 'v';
+    at = put(at, box.height);
+    *at++ = 'h';
+    at = put(at, -box.width);
+    *at++ = 'z';
+    out.advance(at);
+}
+
+void putShape(ChunkedText& out, const Drawing::Line& line) {
+    char* at = out.place();
+    *at++ = 'M';
+    at = put(at, line.x1);
+    *at++ = ' ';
+    at = put(at, line.y1);
+    *at++ = 'L';
+    at = put(at, line.x2);
+    *at++ = ' ';
+    at = put(at, line.y2);
+    out.advance(at);
+}
+
+Rgb colourOf(const Drawing::Box& box) { return box.fill; }
+Rgb colourOf(const Drawing::Line& line) { return line.colour; }
+
+// The part's boxes and lines as one path per colour, in the order of their first use,
+// and its labels as texts: a picture of many level changes stays a compact file.
+template <typename Shape>
+void putPaths(ChunkedText& out, const std::vector<Shape>& shapes, const std::size_t (&range)[2], const char* paint) {
+    std::vector<std::uint32_t> colours;
+    for (std::size_t i = range[0]; i < range[1]; ++i) {
+        const std::uint32_t key = colourKey(colourOf(shapes[i]));
+        if (std::find(colours.begin(), colours.end(), key) == colours.end()) colours.push_back(key);
+    }
+    for (std::uint32_t key : colours) {
+        std::size_t first = range[0];
+        while (colourKey(colourOf(shapes[first])) != key) ++first;
+        out.put("<path ");
+        out.put(paint);
+        out.put("=\"");
+        out.put(colourText(colourOf(shapes[first])));
+        out.put("\" d=\"");
+        for (std::size_t i = first; i < range[1]; ++i)
+            if (colourKey(colourOf(shapes[i])) == key) putShape(out, shapes[i]);
+        out.put("\"/>\n");
+    }
+}
+
+void putLabel(ChunkedText& out, const Drawing::Label& label, const std::string& colour) {
+    char* at = out.place();
+    at = put(at, "<text x=\"");
+    at = put(at, label.x);
+    at = put(at, "\" y=\"");
+    at = put(at, label.y);
+    at = put(at, "\" font-size=\"");
+    at = put(at, label.pixelSize);
+    at = put(at, "\" fill=\"");
+    at = put(at, colour);
+    *at++ = '"';
+    *at++ = '>';
+    out.advance(at);
+    putEscaped(out, label.text);
+    out.put("</text>\n");
+}
+
+void putPart(ChunkedText& out, const Drawing& d, const PicturePart& part) {
+    out.put("<g class=\"");
+    out.put(part.kind);
+    out.put("\" data-name=\"");
+    putEscaped(out, part.name);
+    out.put("\">\n");
+    putPaths(out, d.boxes, part.boxes, "fill");
+    putPaths(out, d.lines, part.lines, "fill=\"none\" stroke");
+    std::uint32_t lastColour = 0x1000000;
+    std::string colour;
+    for (std::size_t i = part.labels[0]; i < part.labels[1]; ++i) {
+        const Drawing::Label& label = d.labels[i];
+        if (colourKey(label.colour) != lastColour) {
+            lastColour = colourKey(label.colour);
+            colour = colourText(label.colour);
+        }
+        putLabel(out, label, colour);
+    }
+    out.put("</g>\n");
+}
+
+void putSvgStart(ChunkedText& out, const Drawing& d) {
+    const std::string width = std::to_string(d.width), height = std::to_string(d.height);
+    out.put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + width +
+            "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
+            "\" font-family=\"Courier New, Liberation Mono, monospace\">\n");
+    out.put("<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + colourText(d.background) + "\"/>\n");
+}
+
+// Draws into the picture, or, given an SVG document, into it a part at a time: the
+// drawing then holds one part's shapes only, which the next reuses.
 class Builder {
 public:
-    explicit Builder(SimPicture& picture) : picture_(picture) {}
+    explicit Builder(SimPicture& picture, ChunkedText* svg = nullptr) : picture_(picture), svg_(svg) {}
 
     void begin(std::string kind, std::string name) {
         PicturePart part{std::move(kind), std::move(name)};
@@ -70,6 +223,12 @@ public:
         part.boxes[1] = drawing().boxes.size();
         part.lines[1] = drawing().lines.size();
         part.labels[1] = drawing().labels.size();
+        if (!svg_) return;
+        putPart(*svg_, drawing(), part);
+        drawing().boxes.clear();
+        drawing().lines.clear();
+        drawing().labels.clear();
+        picture_.parts.clear();
     }
     void box(int x, int y, int width, int height, Rgb fill) { drawing().boxes.push_back({x, y, width, height, fill}); }
     void line(int x1, int y1, int x2, int y2, Rgb colour) { drawing().lines.push_back({x1, y1, x2, y2, colour}); }
@@ -77,23 +236,52 @@ public:
         drawing().labels.push_back({x, y, std::move(text), size, colour});
     }
 
+    int height() const { return picture_.drawing.height; }
+
 private:
     Drawing& drawing() { return picture_.drawing; }
     SimPicture& picture_;
+    ChunkedText* svg_;
 };
 
-// The cycles the picture shows, from the first.
-std::int64_t shownCycles(const SimTrace& trace) {
-    std::int64_t changes = 0;
+// The cycles the picture shows, from the first, and the changes of its lanes in them.
+struct Shown {
+    std::int64_t cycles = 0, changes = 0;
+};
+
+Shown shownCycles(const SimTrace& trace) {
+    Shown shown;
     const std::int64_t most = std::min(trace.cycles, mostPictureCycles);
+    std::vector<std::size_t> nextLevel(2 * trace.machines.size(), 0);
+    auto levelChanges = [&](std::size_t cursor, const std::vector<SimChange>& levels, std::int64_t t) {
+        std::size_t& next = nextLevel[cursor];
+        for (; next < levels.size() && levels[next].cycle <= t; ++next) ++shown.changes;
+    };
     for (std::int64_t t = 1; t < most; ++t) {
-        for (const SimMachineTrace& machine : trace.machines) {
-            changes += machine.pc[t] != machine.pc[t - 1] || machine.state[t] != machine.state[t - 1];
-            for (const SimWave& wave : machine.waves) changes += wave.levels[t] != wave.levels[t - 1];
+        for (std::size_t m = 0; m < trace.machines.size(); ++m) {
+            const SimMachineTrace& machine = trace.machines[m];
+            shown.changes += machine.pc[t] != machine.pc[t - 1] || machine.state[t] != machine.state[t - 1];
+            for (const SimWave& wave : machine.waves) shown.changes += wave.levels[t] != wave.levels[t - 1];
+            levelChanges(2 * m, machine.txLevel, t);
+            levelChanges(2 * m + 1, machine.rxLevel, t);
         }
-        if (changes > mostPictureChanges) return t;
+        if (shown.changes > mostPictureChanges) {
+            shown.cycles = t;
+            return shown;
+        }
     }
-    return most;
+    shown.cycles = most;
+    return shown;
+}
+
+// Two hexadecimal digits, from a table: a busy PC lane has a label at every change.
+const std::string& hexLabel(std::uint8_t value) {
+    static const std::vector<std::string> labels = [] {
+        std::vector<std::string> all;
+        for (int v = 0; v < 256; ++v) all.push_back(paddedHex(static_cast<std::uint64_t>(v), 2));
+        return all;
+    }();
+    return labels[value];
 }
 
 void drawAxis(Builder& b, const SimTrace& trace, std::int64_t cycles, int height) {
@@ -141,7 +329,7 @@ void drawPcLane(Builder& b, const SimMachineTrace& machine, std::int64_t cycles,
         std::int64_t end = t + 1;
         while (end < cycles && machine.pc[end] == machine.pc[t]) ++end;
         b.line(xOfCycle(t), top, xOfCycle(t), bottom, black);
-        b.label(xOfCycle(t) + 2, bottom - 4, paddedHex(machine.pc[t], 2), pcTextSize, black);
+        b.label(xOfCycle(t) + 2, bottom - 4, hexLabel(machine.pc[t]), pcTextSize, black);
         t = end;
     }
     b.line(xOfCycle(cycles), top, xOfCycle(cycles), bottom, black);
@@ -172,13 +360,42 @@ void drawGpioLane(Builder& b, const SimWave& wave, std::int64_t cycles, int top,
     b.end();
 }
 
+// Runs of one level, filled to a height in proportion to it (of four words, or eight in a
+// joined FIFO), with the level written at each run.
+void drawFifoLane(Builder& b, const std::vector<std::uint8_t>& levels, std::int64_t cycles, int top,
+                  const std::string& name, const char* label) {
+    b.begin("fifo", name + " " + label);
+    const int bottom = top + laneHeight;
+    const int deepest = std::max<int>(4, levels.empty() ? 0 : *std::max_element(levels.begin(), levels.end()));
+    b.label(4, bottom - 4, label, textSize, black);
+    for (std::int64_t t = 0; t < cycles;) {
+        const std::uint8_t level = levels[static_cast<std::size_t>(t)];
+        std::int64_t end = t + 1;
+        while (end < cycles && levels[static_cast<std::size_t>(end)] == level) ++end;
+        const int height = (laneHeight - 2) * level / deepest;
+        if (level > 0) b.box(xOfCycle(t), bottom - height, xOfCycle(end) - xOfCycle(t), height, fifoFill);
+        b.label(xOfCycle(t) + 2, bottom - 4, std::to_string(level), pcTextSize, black);
+        t = end;
+    }
+    b.line(xOfCycle(0), bottom, xOfCycle(cycles), bottom, black);
+    b.end();
+}
+
+void drawLegend(Builder& b, const std::vector<std::string>& legend, int top, const std::string& name) {
+    b.begin("timing", name + " timing");
+    for (std::size_t i = 0; i < legend.size(); ++i)
+        b.label(labelColumn, top + static_cast<int>(i + 1) * legendLineHeight - 4, legend[i], textSize, legendText);
+    b.end();
+}
+
 std::string machineTitle(const SimMachineTrace& machine) {
     std::string title = simMachineName(machine.pio, machine.sm);
     if (machine.frequency > 0) title += ", " + cycleTimeText(machine.frequency) + " a cycle";
     return title;
 }
 
-int drawMachine(Builder& b, const SimTrace& trace, std::int64_t cycles, const SimMachineTrace& machine, int top) {
+int drawMachine(Builder& b, const SimTrace& trace, std::int64_t cycles, const SimMachineTrace& machine,
+                const MachineRows& rows, int top) {
     const std::string name = "PIO " + std::to_string(machine.pio) + " SM " + std::to_string(machine.sm);
     b.begin("heading", name);
     b.label(4, top + headingHeight - 8, machineTitle(machine), textSize + 1, headingText);
@@ -190,92 +407,87 @@ int drawMachine(Builder& b, const SimTrace& trace, std::int64_t cycles, const Si
         drawGpioLane(b, wave, cycles, top, name, simWaveLabel(wave, trace));
         top += laneHeight + laneGap;
     }
+    for (const auto& [shown, levels, fifo] : {std::tuple{rows.tx, &machine.txLevel, "TX FIFO"},
+                                              std::tuple{rows.rx, &machine.rxLevel, "RX FIFO"}}) {
+        if (!shown) continue;
+        drawFifoLane(b, levelsOf(*levels, cycles), cycles, top, name, fifo);
+        top += laneHeight + laneGap;
+    }
+    if (!rows.legend.empty()) {
+        drawLegend(b, rows.legend, top, name);
+        top += static_cast<int>(rows.legend.size()) * legendLineHeight + laneGap;
+    }
     return top + machineGap;
 }
 
-std::string colourText(const Rgb& colour) {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02x%02x%02x", colour.r & 0xFF, colour.g & 0xFF, colour.b & 0xFF);
-    return text;
+// What the picture shows and how large it is, set in the drawing before a shape is drawn.
+struct Layout {
+    Shown shown;
+    std::vector<MachineRows> rows;
+};
+
+Layout layoutOf(const SimTrace& trace, bool withTiming, Drawing& drawing) {
+    Layout layout{shownCycles(trace), {}};
+    int height = axisHeight;
+    std::size_t widestLegend = 0;
+    for (const SimMachineTrace& machine : trace.machines) {
+        layout.rows.push_back(rowsOf(machine, withTiming));
+        height += machineHeight(layout.rows.back());
+        for (const std::string& line : layout.rows.back().legend) widestLegend = std::max(widestLegend, line.size());
+    }
+    const std::int64_t cycles = layout.shown.cycles;
+    const bool cut = cycles < trace.cycles;
+    drawing.width = std::max(xOfCycle(cycles) + (cut ? noteWidth : cycleWidth),
+                             labelColumn + legendCharWidth * static_cast<int>(widestLegend));
+    drawing.height = height;
+    drawing.background = white;
+    return layout;
 }
 
-std::string escaped(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '&') out += "&amp;";
-        else if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '"') out += "&quot;";
-        else out += c;
-    }
-    return out;
-}
-
-// The part's boxes and lines as one path per colour, in the order of their first use,
-// and its labels as texts: a picture of many level changes stays a compact file.
-template <typename Shape, typename Key, typename Draw>
-void appendPaths(std::string& svg, const std::vector<Shape>& shapes, const std::size_t (&range)[2], Key colourOf,
-                 Draw draw, const char* paint) {
-    std::vector<std::pair<std::string, std::string>> paths;  // colour, path data
-    for (std::size_t i = range[0]; i < range[1]; ++i) {
-        const std::string colour = colourText(colourOf(shapes[i]));
-        auto path = std::find_if(paths.begin(), paths.end(), [&](const auto& p) { return p.first == colour; });
-        if (path == paths.end()) path = paths.insert(paths.end(), {colour, std::string()});
-        draw(path->second, shapes[i]);
-    }
-    for (const auto& [colour, data] : paths)
-        svg += "<path " + std::string(paint) + "=\"" + colour + "\" d=\"" + data + "\"/>\n";
-}
-
-void appendSvgPart(std::string& svg, const Drawing& d, const PicturePart& part) {
-    svg += "<g class=\"" + part.kind + "\" data-name=\"" + escaped(part.name) + "\">\n";
-    auto n = [](int value) { return std::to_string(value); };
-    appendPaths(
-        svg, d.boxes, part.boxes, [](const Drawing::Box& box) { return box.fill; },
-        [&](std::string& data, const Drawing::Box& box) {
-            data += "M" + n(box.x) + " " + n(box.y) + "h" + n(box.width) + "v" + n(box.height) + "h" + n(-box.width) + "z";
-        },
-        "fill");
-    appendPaths(
-        svg, d.lines, part.lines, [](const Drawing::Line& line) { return line.colour; },
-        [&](std::string& data, const Drawing::Line& line) {
-            data += "M" + n(line.x1) + " " + n(line.y1) + "L" + n(line.x2) + " " + n(line.y2);
-        },
-        "fill=\"none\" stroke");
-    for (std::size_t i = part.labels[0]; i < part.labels[1]; ++i) {
-        const Drawing::Label& label = d.labels[i];
-        svg += "<text x=\"" + n(label.x) + "\" y=\"" + n(label.y) + "\" font-size=\"" + n(label.pixelSize) +
-               "\" fill=\"" + colourText(label.colour) + "\">" + escaped(label.text) + "</text>\n";
-    }
-    svg += "</g>\n";
+void draw(Builder& b, const SimTrace& trace, const Layout& layout) {
+    drawAxis(b, trace, layout.shown.cycles, b.height());
+    int top = axisHeight;
+    for (std::size_t i = 0; i < trace.machines.size(); ++i)
+        top = drawMachine(b, trace, layout.shown.cycles, trace.machines[i], layout.rows[i], top);
 }
 
 }  // namespace
 
-SimPicture simulationPicture(const SimTrace& trace) {
+SimPicture simulationPicture(const SimTrace& trace, bool withTiming) {
     SimPicture picture;
-    const std::int64_t cycles = shownCycles(trace);
-    const int height = pictureHeight(trace);
-    const bool cut = cycles < trace.cycles;
-    picture.drawing.width = xOfCycle(cycles) + (cut ? noteWidth : cycleWidth);
-    picture.drawing.height = height;
-    picture.drawing.background = white;
+    const Layout layout = layoutOf(trace, withTiming, picture.drawing);
+    // Each change of a lane adds a shape or two and a label at most, beside a few a lane
+    // and the axis's: the drawing's lists are not moved as they grow.
+    const auto shapes = static_cast<std::size_t>(layout.shown.changes + layout.shown.cycles / cyclesPerTick * 3 + 16);
+    picture.drawing.boxes.reserve(shapes + 8 * trace.machines.size());
+    picture.drawing.lines.reserve(2 * shapes + 40 * trace.machines.size());
+    picture.drawing.labels.reserve(shapes + 40 * trace.machines.size());
     Builder b(picture);
-    drawAxis(b, trace, cycles, height);
-    int top = axisHeight;
-    for (const SimMachineTrace& machine : trace.machines) top = drawMachine(b, trace, cycles, machine, top);
+    draw(b, trace, layout);
     return picture;
 }
 
+void writeSimulationSvg(const SimTrace& trace, const TextSink& sink) {
+    SimPicture part;
+    const Layout layout = layoutOf(trace, true, part.drawing);
+    ChunkedText out(sink);
+    putSvgStart(out, part.drawing);
+    Builder b(part, &out);
+    draw(b, trace, layout);
+    out.put("</svg>\n");
+}
+
+void writeSvg(const SimPicture& picture, const TextSink& sink) {
+    ChunkedText out(sink);
+    putSvgStart(out, picture.drawing);
+    for (const PicturePart& part : picture.parts) putPart(out, picture.drawing, part);
+    out.put("</svg>\n");
+}
+
 std::string svgOf(const SimPicture& picture) {
-    const Drawing& d = picture.drawing;
-    const std::string width = std::to_string(d.width), height = std::to_string(d.height);
-    std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
-                      width + "\" height=\"" + height + "\" viewBox=\"0 0 " + width + " " + height +
-                      "\" font-family=\"Courier New, Liberation Mono, monospace\">\n";
-    svg += "<rect width=\"" + width + "\" height=\"" + height + "\" fill=\"" + colourText(d.background) + "\"/>\n";
-    for (const PicturePart& part : picture.parts) appendSvgPart(svg, d, part);
-    return svg + "</svg>\n";
+    std::string svg;
+    writeSvg(picture, [&](std::string_view piece) { svg.append(piece); });
+    return svg;
 }
 
 }  // namespace corvane

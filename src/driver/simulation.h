@@ -9,9 +9,10 @@ namespace corvane {
 
 struct Run;
 
-// Simulates every machine that got a program, adds the simulation to the check report and
-// writes Corvane-sim.json and Corvane-sim.svg in the data folder. The trace, for the check
-// window; none when no simulation was asked for.
+// Simulates every machine that got a program, measures its timing, adds the simulation to
+// the check report and writes Corvane-sim.json, Corvane-sim.svg, Corvane-sim.vcd and
+// Corvane-sim-state.vcd in the data folder. The trace, for the check window; none when no
+// simulation was asked for.
 std::optional<SimTrace> simulateForCheckReport(Run& run);
 
 }  // namespace corvane

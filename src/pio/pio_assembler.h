@@ -61,6 +61,7 @@ struct PioLoadedProgram {
     std::uint32_t execctrl = 0, pinctrl = 0, shiftctrl = 0;
     std::int64_t origin = 0, frequency = 0;
     bool withErrors = false;  // its block had errors: its words were not loaded
+    int block = -1;           // the PIO block of the source that loaded it (blockSerial)
 };
 
 // A PIO PROGRAM LINE command of the block being assembled.

@@ -4,6 +4,7 @@
 
 #include "pio/errors.h"
 #include "pio/operands.h"
+#include "pio/sim_setup.h"
 
 namespace corvane {
 namespace {
@@ -24,8 +25,8 @@ std::string reachedKey(const PioContext& context, int program, const std::string
 
 // In the order of the machines, and of the labels as pass 1 met them.
 void reportLabelsNotReached(PioContext& context) {
-    for (const auto& block : context.assembler.machines)
-        for (const PioMachine& machine : block) {
+    for (auto& block : context.assembler.machines)
+        for (PioMachine& machine : block) {
             std::unordered_set<std::string> reported;
             for (const PioLabel& label : machine.labels.inOrder)
                 if (const std::string key = reachedKey(context, label.program, label.name);
@@ -35,6 +36,7 @@ void reportLabelsNotReached(PioContext& context) {
                                    "label moved between the readings: at " + addressText(label.address) +
                                        " in the first, not there in the second",
                                    withoutColon(label.name), 0);
+                    markLoadedWithErrors(machine);
                 }
         }
 }
@@ -47,6 +49,7 @@ void reportDefinesNotReached(PioContext& context) {
             if (!define.reached) {
                 PioContext atDefine = onLine(context, define.line);
                 reportPioError(atDefine, "GEN", "name defined in the first reading only", define.name, 0);
+                markBlockWithErrors(context.assembler, key.first);
             }
 }
 

@@ -147,11 +147,11 @@ MachineConfig configOf(const SimMachineSetup& setup, bool rp2350) {
         config.rxDepth = 0;
         return config;
     }
-    // A joined FIFO takes the other direction's four entries.
-    const int joinTx = shift(shiftctrl::fjoinTx) ? fifoDepth : 0;
-    const int joinRx = shift(shiftctrl::fjoinRx) ? fifoDepth : 0;
-    config.txDepth = fifoDepth + joinTx - joinRx;
-    config.rxDepth = fifoDepth + joinRx - joinTx;
+    // A joined FIFO takes the other direction's four entries; with both joins neither
+    // FIFO holds a word.
+    const bool joinTx = shift(shiftctrl::fjoinTx), joinRx = shift(shiftctrl::fjoinRx);
+    config.txDepth = joinTx && !joinRx ? 2 * fifoDepth : joinRx ? 0 : fifoDepth;
+    config.rxDepth = joinRx && !joinTx ? 2 * fifoDepth : joinTx ? 0 : fifoDepth;
     return config;
 }
 
@@ -191,6 +191,11 @@ struct Machine {
     PinWrite stickyLevels, stickyDirections;  // the latest OUT or SET write, with OUT_STICKY
     std::uint32_t drivenPins = 0, readPins = 0;
     bool readsAllPins = false;  // a MOV from PINS
+    // What the trace last recorded: the registers (checked again once an instruction ran
+    // or the OSR was refilled), and the TX FIFO's level with the cycles it changed in.
+    SimRegisters recorded;
+    bool touched = false;
+    int recordedTxLevel = 0;
 
     SimMachineTrace trace;
 };
@@ -280,6 +285,7 @@ struct Step {
     void refillOsr() {
         m.r.osr = m.tx.pop();
         m.r.osrCount = 0;
+        m.touched = true;
     }
 
     // Autopull between OUTs, at the end of any other cycle, when a word is there.
@@ -566,11 +572,26 @@ void fetch(Machine& m, const std::array<std::uint16_t, instructionMemorySize>& m
     }
 }
 
+void noteWrap(SimWraps& wraps, std::int64_t cycle) {
+    if (wraps.count > 0) {
+        const std::int64_t since = cycle - wraps.last;
+        wraps.shortest = wraps.count == 1 ? since : std::min(wraps.shortest, since);
+        wraps.longest = std::max(wraps.longest, since);
+    }
+    ++wraps.count;
+    wraps.last = cycle;
+}
+
 // A completed instruction from memory moves on, wrapping at the wrap top, unless it
 // jumped; an executed one leaves the PC alone.
-void advance(Machine& m, bool jumped) {
+void advance(Machine& m, bool jumped, std::int64_t cycle) {
     if (jumped || m.fromExec) return;
-    m.r.pc = m.r.pc == m.config.wrapTop ? m.config.wrapBottom : (m.r.pc + 1) % instructionMemorySize;
+    if (m.r.pc != m.config.wrapTop) {
+        m.r.pc = (m.r.pc + 1) % instructionMemorySize;
+        return;
+    }
+    m.r.pc = m.config.wrapBottom;
+    noteWrap(m.trace.wraps, cycle);
 }
 
 void record(Machine& m, char state) {
@@ -594,7 +615,8 @@ void keepStickyWrites(Machine& m, CycleEffects& effects, const Step& step) {
     keepStickyWrite(m.config.outSticky, step.wroteDirections, m.stickyDirections, effects.directions);
 }
 
-void stepMachine(Machine& m, const BlockView& view, CycleEffects& effects,
+// Inlined into the cycle loop, which it is most of.
+[[gnu::always_inline]] inline void stepMachine(Machine& m, const BlockView& view, CycleEffects& effects,
                  const std::array<std::uint16_t, instructionMemorySize>& memory, std::int64_t cycle) {
     Step step{m, view, effects};
     if (m.delayLeft > 0) {
@@ -612,12 +634,13 @@ void stepMachine(Machine& m, const BlockView& view, CycleEffects& effects,
     const std::uint16_t instruction = m.instruction;
     const bool isOut = field(instruction, 13, 3) == Out;
     const Outcome outcome = step.run(instruction, cycle);
+    m.touched = true;
     if (outcome == Outcome::Stalled) {
         record(m, 's');
     } else {
         record(m, 'e');
         m.busy = false;
-        advance(m, step.jumped);
+        advance(m, step.jumped, cycle);
         m.delayLeft = step.ignoresDelay ? 0 : delayOf(m.config, instruction);
     }
     if (!isOut) step.backgroundAutopull();
@@ -632,6 +655,7 @@ Machine startMachine(const SimMachineSetup& setup, std::size_t pio, bool rp2350)
     m.r.pc = setup.origin & (instructionMemorySize - 1);
     m.owner = m.r.pc;
     m.rxEntries = setup.rxEntries;
+    m.recorded = m.r;
     m.trace.sm = setup.sm;
     m.trace.frequency = setup.frequency;
     return m;
@@ -641,6 +665,44 @@ Machine startMachine(const SimMachineSetup& setup, std::size_t pio, bool rp2350)
 void topUpTx(Machine& m) {
     const std::vector<std::uint32_t>& words = m.setup->txWords;
     while (m.tx.level < m.config.txDepth && m.nextTxWord < words.size()) m.tx.push(words[m.nextTxWord++]);
+}
+
+template <typename Value>
+void noteChange(Machine& m, std::int32_t cycle, SimRegister reg, Value value, Value& recorded) {
+    if (value == recorded) return;
+    recorded = value;
+    m.trace.registers[reg].push_back({cycle, static_cast<std::uint32_t>(value)});
+}
+
+// Out of the cycle loop's way: the registers that changed, and the TX FIFO's new level.
+[[gnu::noinline]] void noteRegisters(Machine& m, std::int64_t cycle) {
+    const auto at = static_cast<std::int32_t>(cycle);
+    const SimRegisters& r = m.r;
+    SimRegisters& was = m.recorded;
+    noteChange(m, at, SimX, r.x, was.x);
+    noteChange(m, at, SimY, r.y, was.y);
+    noteChange(m, at, SimIsr, r.isr, was.isr);
+    noteChange(m, at, SimOsr, r.osr, was.osr);
+    noteChange(m, at, SimIsrCount, r.isrCount, was.isrCount);
+    noteChange(m, at, SimOsrCount, r.osrCount, was.osrCount);
+}
+
+[[gnu::noinline]] void noteTxLevel(Machine& m, std::int64_t cycle) {
+    m.recordedTxLevel = m.tx.level;
+    m.trace.txLevel.push_back({static_cast<std::int32_t>(cycle), static_cast<std::uint32_t>(m.tx.level)});
+}
+
+// The TX FIFO's level and the registers, where they changed, as the cycle ends: the
+// registers only once an instruction ran or the OSR was refilled.
+inline void recordState(Machine& m, std::int64_t cycle) {
+    if (m.tx.level != m.recordedTxLevel) noteTxLevel(m, cycle);
+    if (!m.touched) return;
+    m.touched = false;
+    const SimRegisters& r = m.r;
+    const SimRegisters& was = m.recorded;
+    if (((r.x ^ was.x) | (r.y ^ was.y) | (r.isr ^ was.isr) | (r.osr ^ was.osr) |
+         static_cast<std::uint32_t>((r.isrCount ^ was.isrCount) | (r.osrCount ^ was.osrCount))) != 0)
+        noteRegisters(m, cycle);
 }
 
 std::uint32_t drivenBy(const CycleEffects& effects) {
@@ -703,6 +765,9 @@ BlockRun startBlock(const SimSetup& setup, const SimBlockSetup& block) {
     for (Machine& m : run.machines) {
         m.trace.pc.reserve(static_cast<std::size_t>(setup.cycles));
         m.trace.state.reserve(static_cast<std::size_t>(setup.cycles));
+        // At most one change a cycle: never moved, and only the pages used are touched.
+        for (std::vector<SimChange>& changes : m.trace.registers) changes.reserve(static_cast<std::size_t>(setup.cycles));
+
     }
     return run;
 }
@@ -715,6 +780,7 @@ void stepBlock(BlockRun& run, std::uint32_t outside, IrqFlags& irq, std::int64_t
         topUpTx(m);
         CycleEffects effects;
         stepMachine(m, view, effects, run.setup->memory, cycle);
+        recordState(m, cycle);
         run.levels = applied(applied(run.levels, effects.levels), effects.sideLevels);
         run.directions = applied(applied(run.directions, effects.directions), effects.sideDirections);
         m.drivenPins |= drivenBy(effects);
@@ -734,10 +800,27 @@ void changeFlags(IrqFlags& irq) {
     irq.clear = {};
 }
 
-void finishBlock(BlockRun& run, std::uint32_t outside, SimTrace& trace) {
+// The RX FIFO holds a word as a cycle that pushed one ends, which the reader takes as
+// the next cycle starts.
+void noteRxLevels(Machine& m, std::int64_t cycles) {
+    std::vector<SimChange>& levels = m.trace.rxLevel;
+    for (const SimRxWord& word : m.trace.rx) {
+        if (word.entry >= 0) continue;
+        const auto cycle = static_cast<std::int32_t>(word.cycle);
+        if (!levels.empty() && levels.back().cycle == cycle) {
+            levels.pop_back();  // the word of the cycle before is taken as this one pushes
+        } else {
+            levels.push_back({cycle, 1});
+        }
+        if (cycle + 1 < cycles) levels.push_back({cycle + 1, 0});
+    }
+}
+
+void finishBlock(BlockRun& run, std::uint32_t outside, std::int64_t cycles, SimTrace& trace) {
     std::uint32_t blockDriven = 0;
     for (const Machine& m : run.machines) blockDriven |= m.drivenPins;
     for (Machine& m : run.machines) {
+        noteRxLevels(m, cycles);
         m.trace.pio = run.setup->pio;
         m.trace.waves = wavesOf(m, run.history, blockDriven, outside);
         m.trace.final = m.r;
@@ -746,6 +829,16 @@ void finishBlock(BlockRun& run, std::uint32_t outside, SimTrace& trace) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> levelsOf(const std::vector<SimChange>& changes, std::int64_t cycles) {
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(std::max<std::int64_t>(cycles, 0)), 0);
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const std::int64_t from = std::min<std::int64_t>(changes[i].cycle, cycles);
+        const std::int64_t to = i + 1 < changes.size() ? std::min<std::int64_t>(changes[i + 1].cycle, cycles) : cycles;
+        std::fill(levels.begin() + from, levels.begin() + to, static_cast<std::uint8_t>(changes[i].value));
+    }
+    return levels;
+}
 
 SimTrace simulate(const SimSetup& setup) {
     SimTrace trace;
@@ -761,7 +854,7 @@ SimTrace simulate(const SimSetup& setup) {
         for (BlockRun& block : blocks) stepBlock(block, outside, irq, cycle);
         changeFlags(irq);
     }
-    for (BlockRun& block : blocks) finishBlock(block, outside, trace);
+    for (BlockRun& block : blocks) finishBlock(block, outside, setup.cycles, trace);
     return trace;
 }
 

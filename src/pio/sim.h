@@ -66,6 +66,51 @@ struct SimRegisters {
     bool operator==(const SimRegisters&) const = default;
 };
 
+// A value from a cycle on, as that cycle ends, until the next change: the registers and
+// the FIFO levels are traced by their changes, which are few in a long run.
+struct SimChange {
+    std::int32_t cycle = 0;
+    std::uint32_t value = 0;
+    bool operator==(const SimChange&) const = default;
+};
+
+// The registers whose changes the trace keeps, for the state dump.
+enum SimRegister { SimX, SimY, SimIsr, SimOsr, SimIsrCount, SimOsrCount, simRegisterCount };
+
+// The level of each of the first `cycles` cycles, 0 before the first change.
+std::vector<std::uint8_t> levelsOf(const std::vector<SimChange>& changes, std::int64_t cycles);
+
+// The wraps of a machine: the PC going from the wrap top to the wrap bottom, as the
+// instruction at the wrap top completes.
+struct SimWraps {
+    std::int64_t count = 0;
+    std::int64_t last = -1;                // the cycle of the latest wrap
+    std::int64_t shortest = 0, longest = 0;  // cycles from one wrap to the next, once there are two
+};
+
+// How long a GPIO stays at a level: the runs between two edges, in cycles.
+struct SimSpan {
+    std::int64_t shortest = 0, longest = 0;
+    bool operator==(const SimSpan&) const = default;
+};
+
+// A GPIO row that has edges (changes between a driven 0 and a driven 1).
+struct SimGpioTiming {
+    int gpio = 0;
+    std::int64_t edges = 0;
+    std::optional<SimSpan> high, low;  // none without a run between two edges
+    // The edges repeat with this many cycles, of which periodHigh high; 0 when they do
+    // not repeat (at least twice) in the run.
+    std::int64_t period = 0, periodHigh = 0;
+    bool operator==(const SimGpioTiming&) const = default;
+};
+
+// The timing figures of a machine, which measureTiming adds to a trace.
+struct SimMachineTiming {
+    std::vector<SimGpioTiming> gpios;  // the machine's GPIO rows that have edges
+    std::int64_t stalled = 0;          // cycles
+};
+
 // A GPIO as one machine sees it: one character a cycle, '0' or '1' for the level the
 // PIO block drives, 'z' where its output is not enabled.
 struct SimWave {
@@ -80,9 +125,15 @@ struct SimMachineTrace {
     std::int64_t frequency = 0;
     std::vector<std::uint8_t> pc;  // the address of the instruction that owns the cycle
     std::string state;             // 'e' completes, 's' stalled, 'd' a delay cycle
+    // The words in the TX FIFO and in the RX FIFO as a cycle ends, before the program's
+    // side writes the TX FIFO and reads the RX FIFO at the start of the next.
+    std::vector<SimChange> txLevel, rxLevel;
     std::vector<SimWave> waves;    // by GPIO number
     std::vector<SimRxWord> rx;     // the words read from its RX FIFO
+    std::array<std::vector<SimChange>, simRegisterCount> registers;  // from the reset values on
+    SimWraps wraps;
     SimRegisters final;
+    std::optional<SimMachineTiming> timing;  // once measured
 };
 
 struct SimTrace {

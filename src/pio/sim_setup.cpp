@@ -13,11 +13,22 @@ void noteLoadedWord(PioAssembler& assembler, const std::string& addressText, con
 
 void loadBlockProgram(PioAssembler& assembler, bool withErrors) {
     const PioMachine& machine = currentMachine(assembler);
-    currentMachine(assembler).loaded = PioLoadedProgram{machine.execctrl, machine.pinctrl, machine.shiftctrl,
-                                                        machine.origin, machine.frequency, withErrors};
+    currentMachine(assembler).loaded = PioLoadedProgram{machine.execctrl,  machine.pinctrl,   machine.shiftctrl,
+                                                        machine.origin,    machine.frequency, withErrors,
+                                                        assembler.blockSerial};
     if (withErrors) return;
     for (const PioBlockWord& word : assembler.blockWords)
         assembler.loadedWords[static_cast<std::size_t>(word.pio)][static_cast<std::size_t>(word.address)] = word.word;
+}
+
+void markLoadedWithErrors(PioMachine& machine) {
+    if (machine.loaded) machine.loaded->withErrors = true;
+}
+
+void markBlockWithErrors(PioAssembler& assembler, int block) {
+    for (auto& machines : assembler.machines)
+        for (PioMachine& machine : machines)
+            if (machine.loaded && machine.loaded->block == block) markLoadedWithErrors(machine);
 }
 
 SimSetup simulationSetupOf(const PioAssembler& assembler, std::int64_t cycles, bool rp2350,

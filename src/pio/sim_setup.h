@@ -17,6 +17,11 @@ void noteLoadedWord(PioAssembler& assembler, const std::string& addressText, con
 // At the block's end: its machine gets the images of its PIO INIT MACHINE command, and the
 // block's words are loaded unless it had errors.
 void loadBlockProgram(PioAssembler& assembler, bool withErrors);
+// An error that the end of the second reading finds (a label that moved, a define of the
+// first reading only): the machine, or the machines that the block of the source loaded,
+// are not simulated, as after any block with errors. Their words stay loaded.
+void markLoadedWithErrors(PioMachine& machine);
+void markBlockWithErrors(PioAssembler& assembler, int block);
 // Every machine that got a program, by PIO block, all of them to run in lock step; a
 // machine whose block had errors is left out, and named in `skipped`. With rp2350 the
 // machines are the RP2350's.

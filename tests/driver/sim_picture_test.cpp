@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pio/sim_timing.h"
+
 namespace corvane {
 namespace {
 
@@ -96,6 +98,51 @@ TEST(SimPicture, LanesFollowTheLevelsAndTheStates) {
     ASSERT_EQ(gpio.boxes[1] - gpio.boxes[0], 1u);  // the high run is filled
     EXPECT_EQ(d.boxes[gpio.boxes[0]].x, 104 + 16);
     EXPECT_EQ(d.boxes[gpio.boxes[0]].width, 32);
+}
+
+// A FIFO that holds a word gets a lane, filled in proportion to its level (of four) and
+// labelled at each change; one that never does gets none. The timing's lines stand below
+// the lanes in the SVG's picture, not in the window's.
+TEST(SimPicture, FifoLanesAndTheTimingLegend) {
+    SimTrace trace;
+    trace.cycles = 4;
+    SimMachineTrace machine;
+    machine.pc = {0, 0, 0, 0};
+    machine.state = "eeee";
+    machine.waves = {{2, "0101", true}};
+    machine.txLevel = {{0, 4}, {2, 2}};
+    machine.rxLevel = {{1, 0}};
+    trace.machines.push_back(machine);
+    measureTiming(trace);
+
+    const SimPicture window = simulationPicture(trace);
+    std::vector<std::string> kinds;
+    for (const PicturePart& part : window.parts) kinds.push_back(part.kind + " " + part.name);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"axis cycles", "heading PIO 0 SM 0", "pc PIO 0 SM 0 PC",
+                                               "gpio PIO 0 SM 0 GPIO2", "fifo PIO 0 SM 0 TX FIFO"}));
+    const Drawing& d = window.drawing;
+    const PicturePart& fifo = window.parts.back();
+    std::vector<std::string> labels;
+    for (std::size_t i = fifo.labels[0]; i < fifo.labels[1]; ++i) labels.push_back(d.labels[i].text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"TX FIFO", "4", "2"}));
+    ASSERT_EQ(fifo.boxes[1] - fifo.boxes[0], 2u);
+    EXPECT_EQ(d.boxes[fifo.boxes[0]].width, 2 * 16);
+    EXPECT_EQ(d.boxes[fifo.boxes[0]].height, 2 * d.boxes[fifo.boxes[0] + 1].height);  // four words, then two
+    EXPECT_EQ(d.height, 40 + 26 + 3 * (18 + 6) + 14);
+
+    const SimPicture svg = simulationPicture(trace, true);
+    const PicturePart& legend = svg.parts.back();
+    ASSERT_EQ(legend.kind, "timing");
+    labels.clear();
+    for (std::size_t i = legend.labels[0]; i < legend.labels[1]; ++i) labels.push_back(svg.drawing.labels[i].text);
+    EXPECT_EQ(labels, timingLines(trace.machines[0]));
+    EXPECT_EQ(svg.drawing.height, d.height + 3 * 16 + 6);
+    EXPECT_GE(svg.drawing.width, 104 + 8 * static_cast<int>(labels[0].size()));  // the widest line fits
+
+    // Corvane-sim.svg is drawn a part at a time, as the whole picture's document.
+    std::string file;
+    writeSimulationSvg(trace, [&](std::string_view piece) { file.append(piece); });
+    EXPECT_EQ(file, svgOf(svg));
 }
 
 // Machines toggling `pins` GPIOs each every cycle for `cycles` cycles.

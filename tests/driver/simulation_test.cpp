@@ -1,5 +1,5 @@
-// Whole runs with #PIOSIM: the report section, the two files and the window's picture,
-// and nothing of it in the other modes or without the line.
+// Whole runs with #PIOSIM: the report section with its timing, the four files and the
+// window's picture, and nothing of it in the other modes or without the line.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -39,7 +39,9 @@ protected:
     }
 };
 
-TEST_F(Simulation, CheckReportGetsTheWaveformAndTheDataFolderBothFiles) {
+const char* const simFiles[] = {"Corvane-sim.json", "Corvane-sim.svg", "Corvane-sim.vcd", "Corvane-sim-state.vcd"};
+
+TEST_F(Simulation, CheckReportGetsTheWaveformAndTheDataFolderItsFiles) {
     EXPECT_EQ(runWith("#PIOSIM 10\r\n" + squareWave, "PIOCHECK"), 0);
     EXPECT_EQ(simulationSection(),
               "'-------------------------------- PIO Simulation --------------------------------\r\n"
@@ -51,16 +53,25 @@ TEST_F(Simulation, CheckReportGetsTheWaveformAndTheDataFolderBothFiles) {
               "GPIO0     __\u203E\u203E\u203E\u203E____\u203E\u203E\u203E\u203E____\u203E\u203E\r\n"
               "stalled\r\n"
               "\r\n"
+              "GP0: 5 edges, high 2 cycles, low 2 cycles, period 4 cycles, duty 50%\r\n"
+              "Wraps: 2, one every 4 cycles\r\n"
+              "Stalled: 0 of 10 cycles (0%)\r\n"
               "RX FIFO: no word read\r\n"
               "Final: PC &H02  X &H00000000  Y &H00000000  ISR &H00000000 (0 bits in)  OSR &H00000000 (32 bits out)\r\n"
               "\r\n");
     EXPECT_EQ(dataFile("Corvane-sim.json"),
               "{\"cycles\": 10, \"machines\": [\n"
               "{\"pio\": 0, \"sm\": 0, \"frequency\": 0, \"pc\": [0,1,1,2,2,1,1,2,2,1], \"state\": \"eedededede\", "
+              "\"tx_level\": [0,0,0,0,0,0,0,0,0,0], \"rx_level\": [0,0,0,0,0,0,0,0,0,0], "
               "\"waves\": {\"GPIO0\": \"0110011001\"}, \"rx\": [], \"final\": {\"pc\": 2, \"x\": 0, \"y\": 0, "
-              "\"isr\": 0, \"isr_count\": 0, \"osr\": 0, \"osr_count\": 32}}\n"
+              "\"isr\": 0, \"isr_count\": 0, \"osr\": 0, \"osr_count\": 32}, \"timing\": {\"stalled\": 0, \"wraps\": 2, "
+              "\"wrap_cycles\": [4, 4], \"gpios\": {\"GPIO0\": {\"edges\": 5, \"high\": [2, 2], \"low\": [2, 2], "
+              "\"period\": 4, \"period_high\": 2}}}}\n"
               "]}\n");
     EXPECT_EQ(dataFile("Corvane-sim.svg").rfind("<?xml", 0), 0u);
+    EXPECT_NE(dataFile("Corvane-sim.svg").find(">Wraps: 2, one every 4 cycles</text>"), std::string::npos);
+    for (const char* dump : {"Corvane-sim.vcd", "Corvane-sim-state.vcd"})
+        EXPECT_NE(dataFile(dump).find("\n$var wire 1 ! GP0 $end\n"), std::string::npos) << dump;
 
     const ReportWindow* window = checkWindow();
     ASSERT_NE(window, nullptr);
@@ -76,15 +87,15 @@ TEST_F(Simulation, NothingChangesWithoutTheLineOrOutsidePioCheck) {
                                     squareWave.substr(squareWave.find(".wrap_target"));
     RunHarness without;
     EXPECT_EQ(without.runWith(withStimuli, "PIOCHECK"), 0);
-    EXPECT_EQ(without.files().files.count("/host/DATA/Corvane-sim.json"), 0u);
+    for (const char* name : simFiles) EXPECT_EQ(without.files().files.count("/host/DATA/" + std::string(name)), 0u);
     EXPECT_EQ(without.files().files["/host/DATA/PasmErrors.txt"].find("Simulation"), std::string::npos);
     for (const ReportWindow& window : without.recording.ui.windows) EXPECT_FALSE(window.picture.has_value());
 
     for (const char* mode : {"Halyard", "Tiller"}) {
         RunHarness other;
         EXPECT_EQ(other.runWith("'target x\r\n#PIOSIM\r\n" + withStimuli, mode), 0) << mode;
-        EXPECT_EQ(other.files().files.count("/host/DATA/Corvane-sim.json"), 0u) << mode;
-        EXPECT_EQ(other.files().files.count("/host/DATA/Corvane-sim.svg"), 0u) << mode;
+        for (const char* name : simFiles)
+            EXPECT_EQ(other.files().files.count("/host/DATA/" + std::string(name)), 0u) << mode << " " << name;
         EXPECT_EQ(other.output().find("PIOSIM"), std::string::npos) << mode;
     }
 }
@@ -109,6 +120,64 @@ TEST_F(Simulation, MachinesOfABlockWithErrorsAreNamedNotSimulated) {
     EXPECT_NE(section.find("PIO 0 state machine 1: not simulated, its PIO block has errors\r\n"), std::string::npos);
     EXPECT_NE(section.find("PIO 0 state machine 0: 4 cycles\r\n"), std::string::npos);
     EXPECT_EQ(dataFile("Corvane-sim.json").find("\"sm\": 1"), std::string::npos);
+}
+
+// Errors that the end of the second reading finds are errors of the block that loaded
+// the machine: it is not simulated either.
+TEST_F(Simulation, ABlockWithAnErrorFoundAfterTheReadingsIsNotSimulated) {
+    const std::string sources[] = {
+        // a label left out of the second reading
+        "#PIOSIM 4\r\n#PIOSTART\r\n  jmp loop\r\n#IFNDEF X\r\nloop:\r\n  nop\r\n#ENDIF\r\n#PIOEND\r\n#DEFINE X\r\n",
+        // a define left out of the second reading
+        "#PIOSIM 4\r\n#PIOSTART\r\n#IFNDEF X\r\n.define N 5\r\n#ENDIF\r\n  set x, N\r\n#PIOEND\r\n#DEFINE X\r\n",
+    };
+    for (const std::string& source : sources) {
+        RunHarness run;
+        EXPECT_EQ(run.runWith(source, "PIOCHECK"), 2) << source;
+        const std::string report = run.files().files["/host/DATA/PasmErrors.txt"];
+        EXPECT_NE(report.find("PIO 0 state machine 0: not simulated, its PIO block has errors\r\n"), std::string::npos)
+            << report;
+        EXPECT_EQ(run.files().files["/host/DATA/Corvane-sim.json"], "{\"cycles\": 4, \"machines\": [\n]}\n");
+    }
+}
+
+// Timing worked out by hand, at the machine's .frequency where it has one.
+TEST_F(Simulation, TimingOfASquareWaveAUartFrameAndAStallOnAnEmptyFifo) {
+    struct Case {
+        const char* what;
+        std::string source;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Enabled low in c0, then 3 cycles high and 5 low from c1: rises at 1 9 17 25 33,
+        // falls at 4 12 20 28 36; the wrap at the end of each low.
+        {"square wave", "#PIOSIM 40\r\n#PIOSTART\r\n.program sq\r\n.frequency 1000000\r\n.set_count 1\r\n"
+                        "  set pindirs, 1\r\n.wrap_target\r\n  set pins, 1 [2]\r\n  set pins, 0 [4]\r\n.wrap\r\n#PIOEND\r\n",
+         {"GP0: 10 edges, high 3 us, low 5 us, period 8 us (125 kHz), duty 37.5% (cycles: high 3, low 5, period 8)",
+          "Wraps: 5, one every 8 cycles (8 us)", "Stalled: 0 of 40 cycles (0%)"}},
+        // 0x4B at 115,200 baud, eight cycles a bit: idle high c0-8, start bit c9-16, then
+        // 1 1 0 1 0 0 1 0 from c17, the stop bit from c81 while the next pull stalls.
+        {"UART frame", "#PIOSIM 96\r\n#PIOSTART\r\n.program uart\r\n.frequency 921600\r\n.side_set 1 opt\r\n"
+                       ".set_count 1\r\n.out_count 1\r\n.sim_tx 0x4B\r\n  set pindirs, 1  side 1\r\n.wrap_target\r\n"
+                       "  pull  side 1 [7]\r\n  set x, 7  side 0 [7]\r\nbit:\r\n  out pins, 1\r\n  jmp x-- bit [6]\r\n"
+                       ".wrap\r\n#PIOEND\r\n",
+         {"GP0: 8 edges, high 8.68 us to 17.4 us, low 8.68 us to 17.4 us (cycles: high 8 to 16, low 8 to 16)",
+          "Wraps: 1", "Stalled: 15 of 96 cycles (15.6%)"}},
+        // Three words, each pulled, then two cycles high and one low; the fourth pull
+        // finds the FIFO empty from c13 on.
+        {"stall", "#PIOSIM 20\r\n#PIOSTART\r\n.program feed\r\n.set_count 1\r\n.sim_tx 1 2 3\r\n  set pindirs, 1\r\n"
+                  ".wrap_target\r\n  pull\r\n  set pins, 1 [1]\r\n  set pins, 0\r\n.wrap\r\n#PIOEND\r\n",
+         {"GP0: 6 edges, high 2 cycles, low 2 cycles, period 4 cycles, duty 50%", "Wraps: 3, one every 4 cycles",
+          "Stalled: 7 of 20 cycles (35%)"}},
+    };
+    for (const Case& c : cases) {
+        RunHarness run;
+        EXPECT_EQ(run.runWith(c.source, "PIOCHECK"), 0) << c.what;
+        const std::string report = run.files().files["/host/DATA/PasmErrors.txt"];
+        std::string lines;
+        for (const std::string& line : c.lines) lines += line + "\r\n";
+        EXPECT_NE(report.find("\r\n\r\n" + lines + "RX FIFO: no word read\r\n"), std::string::npos) << c.what << "\n" << report;
+    }
 }
 
 // The RP2350's third block is named as the others are in the report, the trace and the

@@ -4,7 +4,10 @@
 // source that targets it) and the conventions of the README's "Simulating a PIO
 // program". Cycle t of a trace is the state after the clock edge that ends cycle t: a
 // write in cycle t shows in the wave at t, and an input read in cycle t sees what was
-// written up to cycle t-1.
+// written up to cycle t-1. The FIFO levels are those as the cycle ends (the TX FIFO is
+// topped up as the next cycle starts, and a word pushed in cycle t is read as the next
+// starts). Each case's value change dumps give the same waves, PCs, levels and final
+// registers as its trace.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -131,13 +135,15 @@ void PrintTo(const Final& f, std::ostream* os) {
 }
 
 // A machine's trace: pc one hexadecimal digit a cycle (the programs stay below address
-// 16), state and waves one character a cycle.
+// 16), state, waves and the FIFO levels one character a cycle; levels not given are 0 in
+// every cycle.
 struct Machine {
     std::uint64_t pio = 0, sm = 0;
     std::string pc, state;
     std::map<std::string, std::string> waves = {};
     std::vector<RxWord> rx = {};
     Final final = {};
+    std::string tx = {}, rxLevel = {};
 };
 
 // Expands a per-cycle pattern: "c*k" repeats a character and "(...)*k" a group k times;
@@ -177,7 +183,8 @@ TEST(SimPattern, ExpandsRepeatsAndGroups) {
     EXPECT_EQ(cycles("(a(bc)*2)*2"), "abcbcabcbc");
 }
 
-const std::vector<std::string> machineKeys{"pio", "sm", "frequency", "pc", "state", "waves", "rx", "final"};
+const std::vector<std::string> machineKeys{"pio",   "sm", "frequency", "pc",    "state", "tx_level",
+                                           "rx_level", "waves", "rx",   "final", "timing"};
 const std::vector<std::string> finalKeys{"pc", "x", "y", "isr", "isr_count", "osr", "osr_count"};
 
 std::vector<std::string> keysOf(const Json& object) {
@@ -208,6 +215,8 @@ std::optional<Trace> readTrace(const std::string& text) {
         machine.sm = m.find("sm")->number;
         for (const Json& pc : m.find("pc")->items) machine.pc += pc.number < 16 ? "0123456789abcdef"[pc.number] : '?';
         machine.state = m.find("state")->text;
+        for (const Json& level : m.find("tx_level")->items) machine.tx += static_cast<char>('0' + level.number);
+        for (const Json& level : m.find("rx_level")->items) machine.rxLevel += static_cast<char>('0' + level.number);
         for (const auto& [gpio, wave] : m.find("waves")->fields) machine.waves[gpio] = wave.text;
         for (const Json& word : m.find("rx")->items) {
             const Json* entry = word.find("entry");
@@ -221,6 +230,77 @@ std::optional<Trace> readTrace(const std::string& text) {
         trace.machines.push_back(std::move(machine));
     }
     return trace;
+}
+
+// ---- A reader for the value change dumps: each variable's changes by its scope path
+// ("PIO0.GP5", "PIO0.SM1.PC"), as times and values ('0', '1', 'z' or binary digits).
+
+struct Dump {
+    std::map<std::string, std::vector<std::pair<std::uint64_t, std::string>>> changes;
+
+    // The value in force in each of the first `count` times, or an empty list for a
+    // variable the dump does not have.
+    std::vector<std::string> values(const std::string& name, std::uint64_t count) const {
+        const auto found = changes.find(name);
+        if (found == changes.end()) return {};
+        std::vector<std::string> values(count);
+        std::size_t next = 0;
+        std::string value = "x";
+        for (std::uint64_t t = 0; t < count; ++t) {
+            for (; next < found->second.size() && found->second[next].first <= t; ++next) value = found->second[next].second;
+            values[t] = value;
+        }
+        return values;
+    }
+    // A narrow variable's values as one digit a cycle, as the trace's patterns give them.
+    std::string digits(const std::string& name, std::uint64_t count) const {
+        std::string text;
+        for (const std::string& value : values(name, count)) text += "0123456789abcdef"[std::stoull(value, nullptr, 2) & 15];
+        return text;
+    }
+    std::uint64_t last(const std::string& name, std::uint64_t count) const {
+        const std::vector<std::string> all = values(name, count);
+        return all.empty() ? ~0ull : std::stoull(all.back(), nullptr, 2);
+    }
+};
+
+std::optional<Dump> readDump(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> scopes;
+    std::map<std::string, std::string> names;  // by code
+    Dump dump;
+    std::uint64_t time = 0;
+    for (std::string word; in >> word;) {
+        if (word == "$scope") {
+            std::string kind, name, end;
+            in >> kind >> name >> end;
+            scopes.push_back(name);
+        } else if (word == "$upscope") {
+            in >> word;
+            scopes.pop_back();
+        } else if (word == "$var") {
+            std::string kind, width, code, name, end;
+            in >> kind >> width >> code >> name >> end;
+            std::string path;
+            for (const std::string& scope : scopes) path += scope + ".";
+            names[code] = path + name;
+        } else if (word == "$comment" || word == "$timescale" || word == "$date" || word == "$version") {
+            while (in >> word && word != "$end") {}
+        } else if (word[0] == '#') {
+            time = std::stoull(word.substr(1));
+        } else if (word[0] == 'b') {
+            std::string code;
+            in >> code;
+            if (!names.count(code)) return std::nullopt;
+            dump.changes[names[code]].emplace_back(time, word.substr(1));
+        } else if (word[0] == '0' || word[0] == '1' || word[0] == 'z') {
+            if (!names.count(word.substr(1))) return std::nullopt;
+            dump.changes[names[word.substr(1)]].emplace_back(time, word.substr(0, 1));
+        } else if (word != "$enddefinitions" && word != "$dumpvars" && word != "$end") {
+            return std::nullopt;
+        }
+    }
+    return dump;
 }
 
 // ---- The cases.
@@ -321,19 +401,24 @@ const Case cases[] = {
      {{.pc = cycles("0 11 2 3 44 (56)*8 11 2*5"),
        .state = cycles("e ed e e ed (ee)*8 ed s*5"),
        .waves = {{"GPIO1", cycles("0 11 1 1 00  11 11 00 00 00 11 00 11  11 1*5")}},
-       .final = {.pc = 2, .x = 0xFFFFFFFF, .osr = 0, .osr_count = 8}}}},
+       .final = {.pc = 2, .x = 0xFFFFFFFF, .osr = 0, .osr_count = 8},
+       .tx = cycles("1 11 0*27")}}},
 
     // The TX FIFO holds four words and is topped up as the program takes them: all five
     // words come through. Each pull / mov isr, ::osr / push takes three cycles, pushing
     // the word bit-reversed at c2 5 8 11 14; the sixth pull (c15) finds nothing and
     // stalls. mov to the ISR leaves its count 0; the last pull left OSR 5, count 0.
+    // TX level: 4 words in, the pull leaves 3; c1 tops up the fifth, so 4 until the pull
+    // of c3, then one fewer at each pull.
     {"TxFifoIsToppedUp", 18,
      lf({"#PIOSIM 18", "#PIOSTART", ".program echo", ".sim_tx 1 2 3 4 5", ".wrap_target", "  pull",
          "  mov isr, ::osr", "  push", ".wrap", "#PIOEND"}),
      {{.pc = cycles("(012)*5 000"),
        .state = cycles("e*15 sss"),
        .rx = {{2, 0x80000000}, {5, 0x40000000}, {8, 0xC0000000}, {11, 0x20000000}, {14, 0xA0000000}},
-       .final = {.pc = 0, .osr = 5, .osr_count = 0}}}},
+       .final = {.pc = 0, .osr = 5, .osr_count = 0},
+       .tx = cycles("3 44 3*3 2*3 1*3 0*6"),
+       .rxLevel = cycles("(001)*5 000")}}},
 
     // Autopull, threshold 6, shifting right, two bits an out. The first out finds the
     // OSR empty: it stalls a cycle while the OSR is filled, then shifts. 0x27 gives
@@ -352,7 +437,8 @@ const Case cases[] = {
      {{.pc = cycles("00 1*8"),
        .state = cycles("se eeeee sss"),
        .waves = {{"GPIO0", cycles("z0 1 0 101 111")}, {"GPIO1", cycles("z0 0 1 011 111")}},
-       .final = {.pc = 1, .osr = 0, .osr_count = 6}}}},
+       .final = {.pc = 1, .osr = 0, .osr_count = 6},
+       .tx = cycles("111 0*7")}}},
 
     // Autopull, threshold 8, shifting left: each out takes the OSR's top four bits
     // (GPIO3 the highest). The set cycle is no out: it fills the empty OSR.
@@ -372,7 +458,8 @@ const Case cases[] = {
                  {"GPIO1", cycles("0 1010 000")},
                  {"GPIO2", cycles("0 0101 111")},
                  {"GPIO3", cycles("0 1001 111")}},
-       .final = {.pc = 1, .osr = 0, .osr_count = 8}}}},
+       .final = {.pc = 1, .osr = 0, .osr_count = 8},
+       .tx = cycles("11 0*6")}}},
 
     // in pins, 2 from GPIO4 (held low) and GPIO5 (held high) reads 0b10; shifting right
     // it enters at the top: 0x80000000, 0xA0000000, 0xA8000000, which the third in
@@ -385,7 +472,8 @@ const Case cases[] = {
        .state = cycles("(ed)*6"),
        .waves = {{"GPIO4", cycles("z*12")}, {"GPIO5", cycles("z*12")}},
        .rx = {{4, 0xA8000000}, {10, 0xA8000000}},
-       .final = {.pc = 0}}}},
+       .final = {.pc = 0},
+       .rxLevel = cycles("0*4 1 0*5 1 0")}}},
 
     // in pins, 3 from GPIO4..6, shifting left, threshold 6. GPIO4 is driven by the
     // machine's own side-set, GPIO6 held high: an in reads the level as its cycle
@@ -403,7 +491,8 @@ const Case cases[] = {
        .state = cycles("e*8"),
        .waves = {{"GPIO4", cycles("0 (10)*3 1")}, {"GPIO5", cycles("z*8")}, {"GPIO6", cycles("z*8")}},
        .rx = {{2, 0x25}, {4, 0x25}, {6, 0x25}},
-       .final = {.pc = 2, .isr = 4, .isr_count = 3}}}},
+       .final = {.pc = 2, .isr = 4, .isr_count = 3},
+       .rxLevel = cycles("00 1 0 1 0 1 0")}}},
 
     // wait gpio: GPIO3 held high passes at once (then the delay); GPIO0, driven high by
     // the machine, reads its own level and passes; waiting for GPIO3 low stalls for ever.
@@ -484,7 +573,8 @@ const Case cases[] = {
        .state = cycles("e*10"),
        .rx = {{3, 0xA0000000}},
        .final = {.pc = 7, .x = 0xFFFFFFFA, .y = 0x5FFFFFFF, .isr = 0x50000000, .isr_count = 4, .osr = 5,
-                 .osr_count = 0}}}},
+                 .osr_count = 0},
+       .rxLevel = cycles("000 1 0*6")}}},
 
     // OUT_STICKY: sm0 asserts its latest SET again in every cycle, so when the higher sm1
     // sets GPIO0 high in c2, sm0 takes it back to low in c3.
@@ -518,7 +608,7 @@ const Case cases[] = {
      {{.sm = 0, .pc = cycles("0*6 1 2"), .state = cycles("ed*5 ee"), .waves = {{"GPIO0", cycles("00111100")}},
        .final = {.pc = 2}},
       {.sm = 1, .pc = cycles("45678 999"), .state = cycles("e*8"), .waves = {{"GPIO0", cycles("00111100")}},
-       .final = {.pc = 9, .osr = 0, .osr_count = 2}}}},
+       .final = {.pc = 9, .osr = 0, .osr_count = 2}, .tx = cycles("2 11 0*5")}}},
 
     // STATUS against the joined TX FIFO (8 deep, so all three words wait in it), JMP PIN
     // on a held input and !OSRE.
@@ -534,7 +624,8 @@ const Case cases[] = {
      {{.pc = cycles("01234 666"),
        .state = cycles("e*8"),
        .waves = {{"GPIO7", cycles("z*8")}},
-       .final = {.pc = 6, .x = 0, .y = 0xFFFFFFFF, .osr = 20, .osr_count = 0}}}},
+       .final = {.pc = 6, .x = 0, .y = 0xFFFFFFFF, .osr = 20, .osr_count = 0},
+       .tx = cycles("3 2 1*6")}}},
 
     // The conditional and non-blocking forms, and a relative IRQ on machine 2.
     //   c0 set x, 7
@@ -554,7 +645,8 @@ const Case cases[] = {
        .pc = cycles("01234567 88"),
        .state = cycles("e*8 ss"),
        .rx = {{5, 0x70000000}},
-       .final = {.pc = 8, .x = 7, .osr = 7, .osr_count = 0}}}},
+       .final = {.pc = 8, .x = 7, .osr = 7, .osr_count = 0},
+       .rxLevel = cycles("0*5 1 0*4")}}},
 
     // A joined FIFO takes the other direction's room. sm0 joins RX: its TX FIFO has no
     // room, so the .sim_tx word never enters; pull noblock copies X (0), the push goes
@@ -566,8 +658,17 @@ const Case cases[] = {
      lf({"#PIOSIM 4", "#PIOSTART", ".pio 0", ".sm 0", ".program rxjoined", ".fjoin_rx 1", ".sim_tx 5",
          "  pull noblock", "  push", "  pull", "#PIOEND", "#PIOSTART", ".pio 0", ".sm 1", ".program txjoined",
          ".origin 4", ".fjoin_tx 1", "  push", "#PIOEND"}),
-     {{.sm = 0, .pc = cycles("01 22"), .state = cycles("ee ss"), .rx = {{1, 0}}, .final = {.pc = 2, .osr_count = 0}},
+     {{.sm = 0, .pc = cycles("01 22"), .state = cycles("ee ss"), .rx = {{1, 0}}, .final = {.pc = 2, .osr_count = 0},
+       .rxLevel = cycles("0 1 00")},
       {.sm = 1, .pc = cycles("4*4"), .state = cycles("s*4"), .final = {.pc = 4}}}},
+
+    // Both joins: neither FIFO holds a word. The .sim_tx word never enters, pull noblock
+    // copies X, push noblock loses the word, and the blocking pull waits for ever.
+    //   c0 set x, 3; c1 pull noblock: OSR 3, 0 bits out; c2 push noblock; c3- pull s
+    {"BothJoinsLeaveNeitherFifoRoom", 6,
+     lf({"#PIOSIM 6", "#PIOSTART", ".program both", ".fjoin_tx 1", ".fjoin_rx 1", ".sim_tx 5", "  set x, 3",
+         "  pull noblock", "  push noblock", "  pull", "#PIOEND"}),
+     {{.pc = cycles("012 333"), .state = cycles("eee sss"), .final = {.pc = 3, .x = 3, .osr = 3, .osr_count = 0}}}},
 
     // Pin mappings wrap past GPIO31: SET from 30 for 3 pins is GPIO30, GPIO31, GPIO0;
     // in pins, 2 from 31 reads GPIO31 and GPIO0, driven pins reading their own levels.
@@ -583,7 +684,8 @@ const Case cases[] = {
        .state = cycles("e*6"),
        .waves = {{"GPIO0", cycles("011111")}, {"GPIO30", cycles("011111")}, {"GPIO31", cycles("000000")}},
        .rx = {{3, 0x80000000}},
-       .final = {.pc = 4}}}},
+       .final = {.pc = 4},
+       .rxLevel = cycles("000 1 00")}}},
 
     // out exec, 16 from 0x0005E201: first 0xE201 (set pins, 1 [2]), then 0x0005 (jmp 5).
     // The outs' own [3] is ignored; the executed instruction takes the next cycle(s),
@@ -603,7 +705,8 @@ const Case cases[] = {
      {{.pc = cycles("0 1 2 222 3 3 5 666"),
        .state = cycles("e e e edd e e e eee"),
        .waves = {{"GPIO0", cycles("0 0 0 111 1 1 0 000")}},
-       .final = {.pc = 6, .osr = 0, .osr_count = 32}}}},
+       .final = {.pc = 6, .osr = 0, .osr_count = 32},
+       .tx = cycles("1 0*11")}}},
 
     // out exec, 16 with autopull at threshold 16: every out empties the OSR and refills
     // it in its cycle; the first one finds it empty and stalls. The words execute
@@ -618,7 +721,8 @@ const Case cases[] = {
      {{.pc = cycles("0*10"),
        .state = cycles("s ee eed ee ss"),
        .waves = {{"GPIO0", cycles("z z0 011 10 00")}},
-       .final = {.pc = 0, .osr = 0, .osr_count = 16}}}},
+       .final = {.pc = 0, .osr = 0, .osr_count = 16},
+       .tx = cycles("2 11 0*7")}}},
 };
 
 // The RP2350's PIO, in sources with #PASMCFG rp2350. Its IRQ indices name a flag of this
@@ -702,7 +806,8 @@ const Case rp2350Cases[] = {
      {{.pc = cycles("012345 66"),
        .state = cycles("e*8"),
        .waves = {{"GPIO2", cycles("zz 000 zzz")}, {"GPIO3", cycles("zzz 11111")}},
-       .final = {.pc = 6, .x = 1, .osr = 0x40000000, .osr_count = 0}}}},
+       .final = {.pc = 6, .x = 1, .osr = 0x40000000, .osr_count = 0},
+       .tx = cycles("1*4 0*4")}}},
 
     // .in 2: of the IN pins from GPIO4 only GPIO4 and GPIO5 read their level (all three
     // held high); GPIO6 reads 0.
@@ -777,13 +882,15 @@ const Case rp2350Cases[] = {
      {{.pc = cycles("01234567"),
        .state = cycles("e*8"),
        .rx = {{3, 0}},
-       .final = {.pc = 7, .x = 7, .osr = 7, .osr_count = 0}}}},
+       .final = {.pc = 7, .x = 7, .osr = 7, .osr_count = 0},
+       .rxLevel = cycles("000 1 0000")}}},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class SimCase : public ::testing::TestWithParam<Case> {
 protected:
+    void expectTheDumpsAgree(const Trace& trace);
     Sandbox box;
 };
 
@@ -806,16 +913,63 @@ TEST_P(SimCase, TraceMatchesTheDerivation) {
         EXPECT_EQ(got.waves, want.waves);
         EXPECT_EQ(got.rx, want.rx);
         EXPECT_EQ(got.final, want.final);
+        const std::string zeros(c.cycles, '0');
+        EXPECT_EQ(got.tx, want.tx.empty() ? zeros : want.tx);
+        EXPECT_EQ(got.rxLevel, want.rxLevel.empty() ? zeros : want.rxLevel);
         // A pattern of the wrong length would hide a shifted cycle behind a second failure.
         EXPECT_EQ(want.pc.size(), c.cycles);
         EXPECT_EQ(want.state.size(), c.cycles);
         for (const auto& [gpio, wave] : want.waves) EXPECT_EQ(wave.size(), c.cycles) << gpio;
+        for (const std::string& levels : {want.tx, want.rxLevel}) {
+            if (!levels.empty()) {
+                EXPECT_EQ(levels.size(), c.cycles);
+            }
+        }
     }
+    expectTheDumpsAgree(*trace);
     if (HasFailure()) ADD_FAILURE() << listing;
+}
+
+// The dumps hold what the trace holds: without a .frequency a time unit is a cycle.
+void SimCase::expectTheDumpsAgree(const Trace& trace) {
+    const std::optional<Dump> wires = readDump(readBytes(box.host / "DATA" / "Corvane-sim.vcd"));
+    const std::optional<Dump> state = readDump(readBytes(box.host / "DATA" / "Corvane-sim-state.vcd"));
+    ASSERT_TRUE(wires && state);
+    for (const Machine& machine : trace.machines) {
+        const std::string block = "PIO" + std::to_string(machine.pio) + ".";
+        const std::string sm = block + "SM" + std::to_string(machine.sm) + ".";
+        SCOPED_TRACE(sm);
+        for (const auto& [gpio, wave] : machine.waves)
+            for (const Dump* dump : {&*wires, &*state}) {
+                std::string levels;
+                for (const std::string& value : dump->values(block + "GP" + gpio.substr(4), trace.cycles)) levels += value;
+                EXPECT_EQ(levels, wave) << gpio;
+            }
+        EXPECT_EQ(state->digits(sm + "PC", trace.cycles), machine.pc);
+        EXPECT_EQ(state->digits(sm + "TX_level", trace.cycles), machine.tx);
+        EXPECT_EQ(state->digits(sm + "RX_level", trace.cycles), machine.rxLevel);
+        const Final& f = machine.final;
+        EXPECT_EQ((Final{f.pc, state->last(sm + "X", trace.cycles), state->last(sm + "Y", trace.cycles),
+                         state->last(sm + "ISR", trace.cycles), state->last(sm + "ISR_count", trace.cycles),
+                         state->last(sm + "OSR", trace.cycles), state->last(sm + "OSR_count", trace.cycles)}),
+                  f);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, SimCase, ::testing::ValuesIn(cases), caseName);
 INSTANTIATE_TEST_SUITE_P(Rp2350Programs, SimCase, ::testing::ValuesIn(rp2350Cases), caseName);
+
+// The example's two dumps, which the reader tests also give to sigrok and GTKWave.
+TEST(SimDumps, TheSimulationExampleWritesBothDumps) {
+    const fs::path sourceDir = CORVANE_SOURCE_DIR;
+    Sandbox box;
+    writeBytes(box.src / "pio_uart_sim.bas", readBytes(sourceDir / "examples/pio_uart_sim.bas"));
+    RunResult check = box.run("pio_uart_sim.bas", "PIOCHECK");
+    EXPECT_EQ(check.status, 0) << check.err;
+    EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim.vcd"), readBytes(sourceDir / "tests/e2e/golden/pio_uart_sim.vcd"));
+    EXPECT_EQ(readBytes(box.host / "DATA" / "Corvane-sim-state.vcd"),
+              readBytes(sourceDir / "tests/e2e/golden/pio_uart_sim_state.vcd"));
+}
 
 // A value outside 1 to 100,000 is a PIO error; no value gives 100 cycles and the top
 // of the range is accepted.
