@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace corvane {
 
 std::size_t validCharacterLength(std::string_view text, std::size_t i) {
@@ -168,31 +172,51 @@ std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char c) {
 // The bytes of the word below its lowest flagged byte, as a mask.
 std::uint64_t bytesBelowFirst(std::uint64_t flags) { return (flags & (~flags + 1)) - 1; }
 
-// The first CR or LF from pos on, or the text's end: eight bytes at a time, the first
-// match found from the flags of its word, the last few bytes one by one. (find_first_of
-// would call memchr on the two line end characters for every character of the line.)
-// With marks, it also tells whether a mark stands before that end, from the same words.
+// The marks looked for in a line, and whether each stands before the line's end.
 struct Marks {
-    unsigned char first, second;
-    bool found = false;
+    char first, second;
+    bool firstFound = false, secondFound = false;
 };
 
+// Notes the marks flagged in a block of bytes, below the block's first line end when
+// there is one (`beforeEnd` masks the flags of the bytes before it).
+void noteMarks(Marks* marks, std::uint64_t firstFlags, std::uint64_t secondFlags, std::uint64_t beforeEnd) {
+    marks->firstFound = marks->firstFound || (firstFlags & beforeEnd) != 0;
+    marks->secondFound = marks->secondFound || (secondFlags & beforeEnd) != 0;
+}
+
+// The first CR or LF from pos on, or the text's end: sixteen bytes at a time where the
+// processor compares them at once, then eight bytes at a time, the first match found
+// from the flags of its block, the last few bytes one by one. (find_first_of would call
+// memchr on the two line end characters for every character of the line.) With marks,
+// it also tells which of them stand before that end, from the same blocks.
 std::size_t lineEndFrom(std::string_view text, std::size_t pos, Marks* marks = nullptr) {
-    constexpr std::size_t wordBytes = sizeof(std::uint64_t);
-    auto isMark = [&](char c) { return c == static_cast<char>(marks->first) || c == static_cast<char>(marks->second); };
     std::size_t end = pos;
+#if defined(__SSE2__)
+    constexpr std::size_t vectorBytes = sizeof(__m128i);
+    for (; text.size() - end >= vectorBytes; end += vectorBytes) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
+        auto flagsOf = [&](char c) {
+            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        };
+        const std::uint64_t found = flagsOf('\r') | flagsOf('\n');
+        if (marks) noteMarks(marks, flagsOf(marks->first), flagsOf(marks->second), found ? (found & (~found + 1)) - 1 : ~0ULL);
+        if (found) return end + static_cast<std::size_t>(std::countr_zero(found));
+    }
+#endif
+    constexpr std::size_t wordBytes = sizeof(std::uint64_t);
     for (std::uint64_t word; text.size() - end >= wordBytes; end += wordBytes) {
         std::memcpy(&word, text.data() + end, wordBytes);
         if (std::endian::native != std::endian::little) break;  // the flags' order is little-endian
         const std::uint64_t found = bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n');
-        if (marks && !marks->found) {
-            const std::uint64_t marked = bytesEqualTo(word, marks->first) | bytesEqualTo(word, marks->second);
-            marks->found = (found ? marked & bytesBelowFirst(found) : marked) != 0;
-        }
+        // A borrow flags a byte only above a byte that is a match itself.
+        if (marks)
+            noteMarks(marks, bytesEqualTo(word, static_cast<unsigned char>(marks->first)),
+                      bytesEqualTo(word, static_cast<unsigned char>(marks->second)), found ? bytesBelowFirst(found) : ~0ULL);
         if (found) return end + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
     for (; end < text.size() && text[end] != '\r' && text[end] != '\n'; ++end)
-        if (marks && isMark(text[end])) marks->found = true;
+        if (marks) noteMarks(marks, text[end] == marks->first, text[end] == marks->second, 1);
     return end;
 }
 
@@ -209,9 +233,9 @@ std::string_view takeLine(std::string_view text, std::size_t& pos, std::size_t e
 std::string_view lineAt(std::string_view text, std::size_t& pos) { return takeLine(text, pos, lineEndFrom(text, pos)); }
 
 MarkedLine markedLineAt(std::string_view text, std::size_t& pos, char mark, char otherMark) {
-    Marks marks{static_cast<unsigned char>(mark), static_cast<unsigned char>(otherMark)};
+    Marks marks{mark, otherMark};
     const std::size_t end = lineEndFrom(text, pos, &marks);
-    return {takeLine(text, pos, end), marks.found};
+    return {takeLine(text, pos, end), marks.firstFound, marks.secondFound};
 }
 
 // The room for a comment mark and CR LF spares a long line a second copy when they are

@@ -61,7 +61,7 @@ void readSource(Run& run) {
         }
         const MarkedLine line = markedLineAt(reading.sourceText, reading.sourcePos, directiveMark, targetMark);
         ++reading.lineNumber;
-        takeSourceLine(run, line.text, line.marked);
+        takeSourceLine(run, line);
         if (reading.restartRequested) readAgainFromTheStart(run);
     }
     closeSource(reading);

@@ -44,25 +44,27 @@ void processPlainLine(Run& run) {
 // it or the run's state: the sequence would only hand it to the writer as it stands.
 // Both directives found inside a line begin with a mark: #REPLACE with '#', 'target with
 // an apostrophe, so a line that holds neither is looked at no further.
-bool isUntouchedLine(const Run& run, std::string_view line, bool marked) {
+bool isUntouchedLine(const Run& run, const MarkedLine& marked) {
     if (run.pio.inBlock || run.directives.espMode || run.replace.inBlockComment || run.arrays.inArrayBlock ||
         run.library.libraryLoad != 0 || run.library.librarySection != 0)
         return false;
+    const std::string_view line = marked.text;
     const std::string_view text = withoutLeadingSpaces(line);
     if (text.starts_with(directiveMark) || text.starts_with("/*")) return false;
-    return !marked || (!isReplaceDirective(line) && !containsIgnoringCase(line, "'target "));
+    return (!marked.hasMark || !isReplaceDirective(line)) &&
+           (!marked.hasOtherMark || !containsIgnoringCase(line, "'target "));
 }
 
 }  // namespace
 
-void takeSourceLine(Run& run, std::string_view line, bool marked) {
-    if (isUntouchedLine(run, line, marked)) {
+void takeSourceLine(Run& run, const MarkedLine& line) {
+    if (isUntouchedLine(run, line)) {
         run.directives.targetLinePending = false;
         run.lineText.clear();
-        writeOutputLine(run, line);
+        writeOutputLine(run, line.text);
         return;
     }
-    assignLine(run.lineText, line);
+    assignLine(run.lineText, line.text);
     processSourceLine(run);
 }
 

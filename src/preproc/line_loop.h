@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "core/text.h"
+
 namespace corvane {
 
 struct Run;
@@ -13,11 +15,11 @@ struct Run;
 inline constexpr char directiveMark = '#';
 inline constexpr char targetMark = '\'';
 
-// One line of the source, without its line end; marked tells whether it holds a
-// directive mark or a target mark. A line that no directive test can change goes to the
-// writer straight from the source's text, any other is copied into the line in hand and
-// goes through processSourceLine.
-void takeSourceLine(Run& run, std::string_view line, bool marked);
+// One line of the source, without its line end, as markedLineAt takes it with the
+// directive mark and the target mark. A line that no directive test can change goes to
+// the writer straight from the source's text, any other is copied into the line in hand
+// and goes through processSourceLine.
+void takeSourceLine(Run& run, const MarkedLine& line);
 // The directive sequence on the line in hand.
 void processSourceLine(Run& run);
 

@@ -145,21 +145,26 @@ TEST(NextLine, AgreesWithAWalkByBytesOnRandomTexts) {
     const char alphabet[] = {'a', ' ', '\r', '\n', '\x8D', '\x8A', '\0', '\t', '#', '"', '&', '\''};
     for (int n = 0; n < 3000; ++n) {
         std::string text;
-        for (auto length = random() % 40; length > 0; --length)
+        for (auto length = random() % 200; length > 0; --length)
             text.push_back(random() % 4 == 0 ? alphabet[random() % std::size(alphabet)] : 'x');
-        std::vector<std::string> walked, marked;
+        std::vector<std::string> walked, marked, otherMarked;
         for (std::size_t pos = 0; pos < text.size();) {
             std::size_t end = pos;
             while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
             walked.push_back(text.substr(pos, end - pos));
-            if (walked.back().find_first_of("#&") != std::string::npos) marked.push_back(walked.back());
+            if (walked.back().find('#') != std::string::npos) marked.push_back(walked.back());
+            if (walked.back().find('&') != std::string::npos) otherMarked.push_back(walked.back());
             pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
         }
         EXPECT_EQ(splitLines(text), walked) << n;
-        std::vector<std::string> found;
-        for (std::size_t pos = 0; pos < text.size();)
-            if (const MarkedLine line = markedLineAt(text, pos, '#', '&'); line.marked) found.emplace_back(line.text);
+        std::vector<std::string> found, otherFound;
+        for (std::size_t pos = 0; pos < text.size();) {
+            const MarkedLine line = markedLineAt(text, pos, '#', '&');
+            if (line.hasMark) found.emplace_back(line.text);
+            if (line.hasOtherMark) otherFound.emplace_back(line.text);
+        }
         EXPECT_EQ(found, marked) << n;
+        EXPECT_EQ(otherFound, otherMarked) << n;
     }
 }
 

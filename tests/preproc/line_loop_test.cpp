@@ -33,8 +33,9 @@ struct LineRun {
             } else {
                 std::size_t pos = 0;
                 const MarkedLine marked = markedLineAt(line, pos, directiveMark, targetMark);
-                EXPECT_EQ(marked.marked, line.find_first_of("#'") != std::string::npos) << line;
-                takeSourceLine(run, marked.text, marked.marked);
+                EXPECT_EQ(marked.hasMark, line.find('#') != std::string::npos) << line;
+                EXPECT_EQ(marked.hasOtherMark, line.find('\'') != std::string::npos) << line;
+                takeSourceLine(run, marked);
             }
         } catch (const FatalStop& stop) {
             return stop.message;
