@@ -37,6 +37,7 @@ struct ReadingState {
     std::int64_t lineNumber = 0;  // lines read in the current reading
     bool inSecondPass = false;
     bool secondPassPending = false;  // a PIO block needs the source read once more
+    std::int64_t pioLinesFirstReading = 0;  // the PIO block lines the first reading met
     bool endCodeSeen = false;        // #ENDCODE: no further line of this reading
     bool restartRequested = false;   // read again from line 1 once the line in hand is done
 };

@@ -26,6 +26,11 @@ void readAgainFromTheStart(Run& run) {
 }
 
 // The second reading stops at the #ENDCODE that ended the first one, if any.
+// What the second reading writes of a PIO block line at most, its own text, the words'
+// summary and the command with their comments, as a rule: a longer block line only
+// makes the output grow once more.
+constexpr std::size_t outputRoomPerPioLine = 384;
+
 bool startSecondReadingIfPending(Run& run) {
     ReadingState& reading = run.reading;
     if (!reading.secondPassPending) return false;
@@ -33,6 +38,10 @@ bool startSecondReadingIfPending(Run& run) {
     reading.secondPassPending = false;
     reading.endCodeSeen = false;
     restartReading(run);
+    // The second reading writes the generated code of every PIO block line: room for it
+    // at once spares the copies of an output growing to several times its source.
+    const auto pioLines = static_cast<std::size_t>(reading.pioLinesFirstReading);
+    reserveLargeText(run.state.outputText, 2 * reading.sourceText.size() + pioLines * outputRoomPerPioLine);
     readAgainFromTheStart(run);
     return true;
 }

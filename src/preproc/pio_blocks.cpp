@@ -87,6 +87,7 @@ bool dispatchPioLine(Run& run) {
     PioContext context = pioContext(run);
     if (!run.reading.inSecondPass) {
         run.reading.secondPassPending = true;
+        ++run.reading.pioLinesFirstReading;
         pass1Line(context, run.lineText);
         return true;
     }

@@ -126,7 +126,7 @@ TEST_P(RunsWithoutWindows, OpenNoLibrary) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, c.out);
     std::string mapped = mappedFiles();
-    ASSERT_NE(mapped.find("libstdc++"), std::string::npos) << "no loader log";
+    ASSERT_NE(mapped.find("libc.so"), std::string::npos) << "no loader log";
     for (std::string library : {desktopLibrary.filename().string(), std::string("libX11")})
         EXPECT_EQ(mapped.find(library), std::string::npos) << mapped;
 }
