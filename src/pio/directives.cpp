@@ -447,7 +447,10 @@ PioLineResult assembleDirectiveLine(PioContext& context, PioLine& line, const st
 
 }  // namespace
 
+// Every directive's name begins with a dot, which no instruction's does: most words of
+// a program are looked for in no table.
 bool isDirectiveWord(std::string_view first) {
+    if (!first.starts_with('.')) return false;
     return layoutKindOf(first) || first == ".define" || first == langOptions || isSdkConfigDirective(first) ||
            findDirective(namedDirectives, first) || findDirective(registerDirectives, first);
 }

@@ -285,7 +285,7 @@ PioWord loweredWord(const WordCursor& cursor, PioWord word) {
 
 }  // namespace
 
-std::optional<PioWord> wordAt(const WordCursor& cursor, std::size_t at) {
+std::optional<PioWord> readWordAt(const WordCursor& cursor, std::size_t at) {
     while (at >= cursor.words.size()) {
         std::optional<PioWord> word = readPioWord(cursor.closer, cursor.readAt);
         if (!word) return std::nullopt;

@@ -73,8 +73,13 @@ WordCursor wordCursorOf(std::string_view text);
 std::string firstWord(WordCursor& cursor);
 std::string nextWord(WordCursor& cursor);
 std::string_view peekWord(const WordCursor& cursor);
-// The word at `at`, reading the line as far as it; none past the last word.
-std::optional<PioWord> wordAt(const WordCursor& cursor, std::size_t at);
+// The word at `at`, reading the line as far as it; none past the last word. A word read
+// before is taken where it stands, without a call: the readers ask for most words again.
+std::optional<PioWord> readWordAt(const WordCursor& cursor, std::size_t at);
+inline std::optional<PioWord> wordAt(const WordCursor& cursor, std::size_t at) {
+    if (at < cursor.words.size()) return cursor.words[at];
+    return readWordAt(cursor, at);
+}
 // Every word of the line.
 const std::vector<PioWord>& allWords(const WordCursor& cursor);
 // The position of the first word at or after `at` that is no group.
