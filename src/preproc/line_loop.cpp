@@ -61,7 +61,7 @@ void takeSourceLine(Run& run, const MarkedLine& line) {
     if (isUntouchedLine(run, line)) {
         run.directives.targetLinePending = false;
         run.lineText.clear();
-        writeOutputLine(run, line.text);
+        writeLineWithoutTarget(run, line.text);
         return;
     }
     assignLine(run.lineText, line.text);

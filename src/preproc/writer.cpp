@@ -23,19 +23,24 @@ void appendLine(Run& run, std::string_view prefix, std::string_view text, int en
 // The ";" rule: the line from its second character on, behind an apostrophe.
 void appendSemicolonLine(Run& run, std::string_view line, int entries) { appendLine(run, "'", line.substr(1), entries); }
 
-bool isDirectiveCommentOrHiddenTarget(std::string_view trimmed) {
-    return trimmed.substr(0, 2) == "'#" || containsIgnoringCase(trimmed, "''target ");
+// Whether a line may hold ''target, which only a search can tell.
+enum class TargetMention { Possible, None };
+
+bool isDirectiveCommentOrHiddenTarget(std::string_view trimmed, TargetMention mention) {
+    return trimmed.substr(0, 2) == "'#" ||
+           (mention == TargetMention::Possible && containsIgnoringCase(trimmed, "''target "));
 }
 
-void writeHalyardLine(Run& run, std::string_view line, std::string_view trimmed) {
+void writeHalyardLine(Run& run, std::string_view line, std::string_view trimmed, TargetMention mention) {
     if (trimmed.substr(0, 1) == ";") appendSemicolonLine(run, line, 0);
-    else if (!isDirectiveCommentOrHiddenTarget(trimmed)) appendLine(run, "", line, 0);
+    else if (!isDirectiveCommentOrHiddenTarget(trimmed, mention)) appendLine(run, "", line, 0);
 }
 
-void writeTillerLineKeepingComments(Run& run, std::string_view line, std::string_view trimmed) {
+void writeTillerLineKeepingComments(Run& run, std::string_view line, std::string_view trimmed,
+                                    TargetMention mention) {
     DirectiveOptions& options = run.directives;
     if (trimmed.substr(0, 1) == ";") appendSemicolonLine(run, line, 1);
-    else if (!isDirectiveCommentOrHiddenTarget(trimmed) && !trimmed.empty())
+    else if (!isDirectiveCommentOrHiddenTarget(trimmed, mention) && !trimmed.empty())
         appendLine(run, "", line, options.targetLinePending ? 2 : 1);
     options.targetLinePending = false;
 }
@@ -81,15 +86,19 @@ bool isWrittenForNothing(const Run& run) {
     return run.reading.secondPassPending && !run.reading.inSecondPass && !run.files.lineMap.file;
 }
 
-}  // namespace
-
-void writeOutputLine(Run& run, std::string_view line) {
+void writeLine(Run& run, std::string_view line, TargetMention mention) {
     if (!isLevelActive(run) || isWrittenForNothing(run)) return;
     std::string_view trimmed = withoutLeadingSpaces(line);
-    if (!run.state.tillerMode) writeHalyardLine(run, line, trimmed);
-    else if (run.directives.keepComments) writeTillerLineKeepingComments(run, line, trimmed);
+    if (!run.state.tillerMode) writeHalyardLine(run, line, trimmed, mention);
+    else if (run.directives.keepComments) writeTillerLineKeepingComments(run, line, trimmed, mention);
     else writeTillerLine(run, line, trimmed);
 }
+
+}  // namespace
+
+void writeOutputLine(Run& run, std::string_view line) { writeLine(run, line, TargetMention::Possible); }
+
+void writeLineWithoutTarget(Run& run, std::string_view line) { writeLine(run, line, TargetMention::None); }
 
 namespace {
 

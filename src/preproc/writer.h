@@ -14,5 +14,8 @@ void flushLineText(Run& run);
 void flushLineTextAsLines(Run& run);
 // Applies the rules of the run mode to one line, given without its line end.
 void writeOutputLine(Run& run, std::string_view line);
+// The same for a line known to hold no 'target (nor so ''target), which spares it the
+// search.
+void writeLineWithoutTarget(Run& run, std::string_view line);
 
 }  // namespace corvane
