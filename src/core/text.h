@@ -23,6 +23,19 @@ bool containsIgnoringCase(std::string_view text, std::string_view key);
 
 // The text without its leading spaces (U+0020 only; tabs stay).
 std::string_view withoutLeadingSpaces(std::string_view text);
+// The place of the first space or tab, and of the first other character; npos when there
+// is none. (find_first_of(" \t") would call memchr on the pair for every character.)
+inline bool isSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
+inline std::size_t firstBlank(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (isSpaceOrTab(text[at])) return at;
+    return std::string_view::npos;
+}
+inline std::size_t firstNonBlank(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (!isSpaceOrTab(text[at])) return at;
+    return std::string_view::npos;
+}
 // The text without its leading and trailing spaces (U+0020 only).
 std::string_view withoutOuterSpaces(std::string_view text);
 

@@ -143,7 +143,7 @@ struct SdkNumber {
 };
 
 std::optional<SdkNumber> sdkNumberOf(std::string_view text) {
-    std::size_t at = text.find_first_not_of(" \t");
+    std::size_t at = firstNonBlank(text);
     if (at == std::string_view::npos) return std::nullopt;
     SdkNumber number;
     number.negative = text[at] == '-';
@@ -166,7 +166,7 @@ std::optional<std::int64_t> sdkNumberValue(std::string_view text) {
 
 // A "$" hexadecimal number, after optional white space and sign.
 bool isDollarHex(std::string_view text) {
-    std::size_t at = text.find_first_not_of(" \t");
+    std::size_t at = firstNonBlank(text);
     if (at != std::string_view::npos && (text[at] == '-' || text[at] == '+')) ++at;
     return at < text.size() && text[at] == '$';
 }
@@ -178,9 +178,16 @@ std::string tabsAsSpaces(std::string_view line) {
     return text;
 }
 
+// Each match of the text as it was, left to right, none overlapping.
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
+    std::string result;
+    std::size_t copied = 0;
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += from.size()) {
+        result.append(text, copied, at - copied).append(to);
+        copied = at + from.size();
+    }
+    if (copied == 0) return;
+    text = std::move(result.append(text, copied));
 }
 
 // Each stretch from the first "(" to the first ")" becomes a space, again and again while
@@ -220,32 +227,43 @@ void partGluedJmp(std::string& text) {
         text.insert(start + 3, 1, ' ');
 }
 
+// The first comment mark from `at` on: an apostrophe, a semicolon, "//" or "/*"; npos
+// when there is none. One pass over the line, rather than a search for each mark.
+std::size_t commentMarkFrom(std::string_view line, std::size_t at) {
+    for (; at < line.size(); ++at) {
+        const char c = line[at];
+        if (c == '\'' || c == ';') return at;
+        if (c == '/' && at + 1 < line.size() && (line[at + 1] == '/' || line[at + 1] == '*')) return at;
+    }
+    return std::string_view::npos;
+}
+
+// Tabs separate the words as spaces do.
+void appendWithSpacesForTabs(std::string& text, std::string_view piece) {
+    const std::size_t from = text.size();
+    text.append(piece);
+    std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\t', ' ');
+}
+
 }  // namespace
 
 std::string pioTextOf(std::string_view line, bool& inComment) {
-    const std::string tabbed = tabsAsSpaces(line);
-    const std::string_view rest = tabbed;
     std::string text;
-    text.reserve(rest.size());
-    for (std::size_t at = 0; at < rest.size();) {
+    text.reserve(line.size());
+    for (std::size_t at = 0; at < line.size();) {
         if (inComment) {
-            const std::size_t close = rest.find("*/", at);
+            const std::size_t close = line.find("*/", at);
             if (close == std::string_view::npos) break;
             inComment = false;
             text.push_back(' ');
             at = close + 2;
             continue;
         }
-        const std::size_t cut = std::min({rest.find('\'', at), rest.find(';', at), rest.find("//", at)});
-        const std::size_t open = rest.find("/*", at);
-        if (open != std::string_view::npos && open < cut) {
-            text.append(rest.substr(at, open - at));
-            inComment = true;
-            at = open + 2;
-            continue;
-        }
-        text.append(rest.substr(at, cut == std::string_view::npos ? std::string_view::npos : cut - at));
-        break;
+        const std::size_t mark = commentMarkFrom(line, at);
+        appendWithSpacesForTabs(text, line.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at));
+        if (mark == std::string_view::npos || line[mark] != '/' || line[mark + 1] != '*') break;  // the rest is a remark
+        inComment = true;
+        at = mark + 2;
     }
     text.erase(text.find_last_not_of(' ') + 1);
     partGluedJmp(text);
@@ -264,12 +282,16 @@ std::vector<PioWord> pioWordsOf(std::string_view text) {
     return words;
 }
 
+constexpr std::size_t wordsOfMostLines = 16;
+
 // The room for the lower-case words is taken whole but not written: only the pages of the
 // words read are ever touched.
 WordCursor wordCursorOf(std::string_view text) {
     WordCursor cursor;
     cursor.closer = closerOf(text);
     cursor.lowered.reset(new char[text.size()]);
+    // Room for the words of most lines at once, rather than a copy at each doubling.
+    cursor.words.reserve(std::min(text.size() / 2 + 1, wordsOfMostLines));
     return cursor;
 }
 
@@ -464,7 +486,7 @@ std::string pioCommentOf(std::string_view line) {
 namespace {
 
 std::string_view withoutLeadingBlanks(std::string_view text) {
-    const std::size_t start = text.find_first_not_of(" \t");
+    const std::size_t start = firstNonBlank(text);
     return start == std::string_view::npos ? std::string_view() : text.substr(start);
 }
 

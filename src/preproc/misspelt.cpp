@@ -41,7 +41,7 @@ std::size_t lettersOff(std::string_view a, std::string_view b) {
 // The first word of the line, from its "#".
 std::string_view firstWordOf(std::string_view line) {
     line = withoutLeadingSpaces(line);
-    return line.substr(0, line.find_first_of(" \t"));
+    return line.substr(0, firstBlank(line));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/text.h"
+#include "pio_text_oracle.h"
 
 namespace corvane {
 namespace {
@@ -128,6 +129,21 @@ TEST(PioTextOf, CutsBeforeTheFirstCommentMarkWithTabsAsSpaces) {
         {";", ""},
     };
     for (const auto& [line, text] : cases) EXPECT_EQ(pioTextOf(line), text) << line;
+}
+
+// Lines of comment marks, tabs and glued jumps, their open block comments carried from
+// line to line, as the first form of the text made them.
+TEST(PioText, AgreesWithTheSearchForEachMarkOnRandomLines) {
+    const char* const pieces[] = {"set x, 1", "jmp!osre", "JMP~x", " ", "\t", "'", ";", "/", "*", "//", "/*", "*/",
+                                  "a",        "  nop",    "[2]",   ":"};
+    std::mt19937 random(7);
+    bool inComment = false, oracleInComment = false;
+    for (int n = 0; n < 20000; ++n) {
+        std::string line;
+        for (auto count = random() % 8; count > 0; --count) line += pieces[random() % std::size(pieces)];
+        EXPECT_EQ(pioTextOf(line, inComment), oracle::pioTextOf(line, oracleInComment)) << line;
+        ASSERT_EQ(inComment, oracleInComment) << line;
+    }
 }
 
 TEST(PioWordsOf, GroupsAndDelaysAreOneWordEach) {
