@@ -169,21 +169,35 @@ std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char c) {
     return (x - ones) & ~x & highs;
 }
 
+// The same for every byte exactly: no carry crosses from one byte into the next.
+std::uint64_t bytesExactlyEqualTo(std::uint64_t word, unsigned char c) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL, lows = 0x7F7F7F7F7F7F7F7FULL;
+    const std::uint64_t x = word ^ (ones * c);
+    return ~(((x & lows) + lows) | x | lows);
+}
+
 // The bytes of the word below its lowest flagged byte, as a mask.
 std::uint64_t bytesBelowFirst(std::uint64_t flags) { return (flags & (~flags + 1)) - 1; }
 
-// The marks looked for in a line, and whether each stands before the line's end.
+// What is looked for in a line: a mark, and a pair of a character and a letter in either
+// case; whether each stands before the line's end, and whether the last byte looked at
+// was the pair's first character.
 struct Marks {
-    char first, second;
-    bool firstFound = false, secondFound = false;
+    char mark, pairFirst, pairLetter;  // the letter in lower case
+    bool markFound = false, pairFound = false;
+    bool afterPairFirst = false;
 };
 
 // Notes the marks flagged in a block of bytes, below the block's first line end when
-// there is one (`beforeEnd` masks the flags of the bytes before it).
-void noteMarks(Marks* marks, std::uint64_t firstFlags, std::uint64_t secondFlags, std::uint64_t beforeEnd) {
-    marks->firstFound = marks->firstFound || (firstFlags & beforeEnd) != 0;
-    marks->secondFound = marks->secondFound || (secondFlags & beforeEnd) != 0;
+// there is one (`beforeEnd` masks the flags of the bytes before it). A pair is flagged at
+// its letter.
+void noteMarks(Marks* marks, std::uint64_t markFlags, std::uint64_t pairFlags, std::uint64_t beforeEnd) {
+    marks->markFound = marks->markFound || (markFlags & beforeEnd) != 0;
+    marks->pairFound = marks->pairFound || (pairFlags & beforeEnd) != 0;
 }
+
+// A letter's byte with bit 5 set equals the lower-case letter exactly for its two cases.
+constexpr unsigned char caseBit = 0x20;
 
 // The first CR or LF from pos on, or the text's end: sixteen bytes at a time where the
 // processor compares them at once, then eight bytes at a time, the first match found
@@ -196,27 +210,46 @@ std::size_t lineEndFrom(std::string_view text, std::size_t pos, Marks* marks = n
     constexpr std::size_t vectorBytes = sizeof(__m128i);
     for (; text.size() - end >= vectorBytes; end += vectorBytes) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
-        auto flagsOf = [&](char c) {
-            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        auto flagsOf = [](__m128i in, char c) {
+            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(in, _mm_set1_epi8(c))));
         };
-        const std::uint64_t found = flagsOf('\r') | flagsOf('\n');
-        if (marks) noteMarks(marks, flagsOf(marks->first), flagsOf(marks->second), found ? (found & (~found + 1)) - 1 : ~0ULL);
+        const std::uint64_t found = flagsOf(bytes, '\r') | flagsOf(bytes, '\n');
+        if (marks) {
+            const std::uint64_t firsts = flagsOf(bytes, marks->pairFirst);
+            const std::uint64_t letters =
+                flagsOf(_mm_or_si128(bytes, _mm_set1_epi8(static_cast<char>(caseBit))), marks->pairLetter);
+            const std::uint64_t pairs = ((firsts << 1) | std::uint64_t{marks->afterPairFirst}) & letters;
+            marks->afterPairFirst = (firsts >> (vectorBytes - 1)) & 1;
+            noteMarks(marks, flagsOf(bytes, marks->mark), pairs, found ? (found & (~found + 1)) - 1 : ~0ULL);
+        }
         if (found) return end + static_cast<std::size_t>(std::countr_zero(found));
     }
 #endif
     constexpr std::size_t wordBytes = sizeof(std::uint64_t);
+    constexpr std::uint64_t caseBits = 0x0101010101010101ULL * caseBit;
     for (std::uint64_t word; text.size() - end >= wordBytes; end += wordBytes) {
         std::memcpy(&word, text.data() + end, wordBytes);
         if (std::endian::native != std::endian::little) break;  // the flags' order is little-endian
         const std::uint64_t found = bytesEqualTo(word, '\r') | bytesEqualTo(word, '\n');
-        // A borrow flags a byte only above a byte that is a match itself.
-        if (marks)
-            noteMarks(marks, bytesEqualTo(word, static_cast<unsigned char>(marks->first)),
-                      bytesEqualTo(word, static_cast<unsigned char>(marks->second)), found ? bytesBelowFirst(found) : ~0ULL);
+        // A borrow flags a byte only above a byte that is a match itself, which the mark
+        // needs no more than the end; a pair needs both of its bytes exactly.
+        if (marks) {
+            const std::uint64_t firsts = bytesExactlyEqualTo(word, static_cast<unsigned char>(marks->pairFirst));
+            const std::uint64_t letters =
+                bytesExactlyEqualTo(word | caseBits, static_cast<unsigned char>(marks->pairLetter));
+            const std::uint64_t pairs = ((firsts << 8) | (std::uint64_t{marks->afterPairFirst} << 7)) & letters;
+            marks->afterPairFirst = firsts >> 63;
+            noteMarks(marks, bytesEqualTo(word, static_cast<unsigned char>(marks->mark)), pairs,
+                      found ? bytesBelowFirst(found) : ~0ULL);
+        }
         if (found) return end + static_cast<std::size_t>(std::countr_zero(found)) / 8;
     }
-    for (; end < text.size() && text[end] != '\r' && text[end] != '\n'; ++end)
-        if (marks) noteMarks(marks, text[end] == marks->first, text[end] == marks->second, 1);
+    for (; end < text.size() && text[end] != '\r' && text[end] != '\n'; ++end) {
+        if (!marks) continue;
+        const bool letter = static_cast<char>(text[end] | caseBit) == marks->pairLetter;
+        noteMarks(marks, text[end] == marks->mark, marks->afterPairFirst && letter, 1);
+        marks->afterPairFirst = text[end] == marks->pairFirst;
+    }
     return end;
 }
 
@@ -232,10 +265,10 @@ std::string_view takeLine(std::string_view text, std::size_t& pos, std::size_t e
 
 std::string_view lineAt(std::string_view text, std::size_t& pos) { return takeLine(text, pos, lineEndFrom(text, pos)); }
 
-MarkedLine markedLineAt(std::string_view text, std::size_t& pos, char mark, char otherMark) {
-    Marks marks{mark, otherMark};
+MarkedLine markedLineAt(std::string_view text, std::size_t& pos, char mark, char pairFirst, char pairLetter) {
+    Marks marks{mark, pairFirst, lowerAscii(pairLetter)};
     const std::size_t end = lineEndFrom(text, pos, &marks);
-    return {takeLine(text, pos, end), marks.firstFound, marks.secondFound};
+    return {takeLine(text, pos, end), marks.markFound, marks.pairFound};
 }
 
 // The room for a comment mark and CR LF spares a long line a second copy when they are

@@ -58,14 +58,15 @@ std::string dropLastCharacters(std::string_view text, std::size_t n);
 // The line at pos, which must be inside the text; a line ends at CR, LF or CR LF, which
 // are not part of it, and pos moves past its end.
 std::string_view lineAt(std::string_view text, std::size_t& pos);
-// The line at pos as lineAt takes it, and whether it holds each of two characters,
-// which the search for its end looks for in the same pass over its bytes.
+// The line at pos as lineAt takes it, whether it holds the mark, and whether it holds
+// pairFirst followed by pairLetter in either letter case (whether it can hold a word that
+// begins so), which the search for its end looks for in the same pass over its bytes.
 struct MarkedLine {
     std::string_view text;
     bool hasMark = false;
-    bool hasOtherMark = false;
+    bool hasPair = false;
 };
-MarkedLine markedLineAt(std::string_view text, std::size_t& pos, char mark, char otherMark);
+MarkedLine markedLineAt(std::string_view text, std::size_t& pos, char mark, char pairFirst, char pairLetter);
 // Puts text into line with room for a comment mark and a line end to be added, which
 // then cost no copy.
 void assignLine(std::string& line, std::string_view text);

@@ -68,7 +68,7 @@ void readSource(Run& run) {
             if (startSecondReadingIfPending(run)) continue;
             break;
         }
-        const MarkedLine line = markedLineAt(reading.sourceText, reading.sourcePos, directiveMark, targetMark);
+        const MarkedLine line = markedLineAt(reading.sourceText, reading.sourcePos, directiveMark, targetMark, targetLetter);
         ++reading.lineNumber;
         takeSourceLine(run, line);
         if (reading.restartRequested) readAgainFromTheStart(run);

@@ -43,7 +43,7 @@ void processPlainLine(Run& run) {
 // comment mark and holds no #REPLACE directive and no 'target meets no test that changes
 // it or the run's state: the sequence would only hand it to the writer as it stands.
 // Both directives found inside a line begin with a mark: #REPLACE with '#', 'target with
-// an apostrophe, so a line that holds neither is looked at no further.
+// an apostrophe and a t, so a line that holds neither is looked at no further.
 bool isUntouchedLine(const Run& run, const MarkedLine& marked) {
     if (run.pio.inBlock || run.directives.espMode || run.replace.inBlockComment || run.arrays.inArrayBlock ||
         run.library.libraryLoad != 0 || run.library.librarySection != 0)
@@ -52,7 +52,7 @@ bool isUntouchedLine(const Run& run, const MarkedLine& marked) {
     const std::string_view text = withoutLeadingSpaces(line);
     if (text.starts_with(directiveMark) || text.starts_with("/*")) return false;
     return (!marked.hasMark || !isReplaceDirective(line)) &&
-           (!marked.hasOtherMark || !containsIgnoringCase(line, "'target "));
+           (!marked.hasPair || !containsIgnoringCase(line, "'target "));
 }
 
 }  // namespace

@@ -11,12 +11,13 @@ namespace corvane {
 struct Run;
 
 // Every key that a directive looks for at the start of a line begins with '#', and
-// 'target with an apostrophe.
+// 'target with an apostrophe and a t.
 inline constexpr char directiveMark = '#';
 inline constexpr char targetMark = '\'';
+inline constexpr char targetLetter = 't';
 
 // One line of the source, without its line end, as markedLineAt takes it with the
-// directive mark and the target mark. A line that no directive test can change goes to
+// directive mark and the target mark and letter. A line that no directive test can change goes to
 // the writer straight from the source's text, any other is copied into the line in hand
 // and goes through processSourceLine.
 void takeSourceLine(Run& run, const MarkedLine& line);

@@ -137,12 +137,14 @@ TEST(NextLine, EndsLinesAtCrLfOrCrLf) {
 }
 
 // The line ends found a word at a time are the ones a byte-by-byte walk finds, and so
-// are the marks before them: '#' and '&' beside the bytes that differ from them in the
-// lowest bit ('"', '\''), which a borrow between the bytes of a word could make look like
-// marks.
+// are the marks before them: '#' beside the bytes that differ from it in the lowest bit
+// ('"'), which a borrow between the bytes of a word could make look like marks, and the
+// pair of '&' and a q in either case beside the bytes that differ from them in bit 5 or
+// bit 7.
 TEST(NextLine, AgreesWithAWalkByBytesOnRandomTexts) {
     std::mt19937 random(12);
-    const char alphabet[] = {'a', ' ', '\r', '\n', '\x8D', '\x8A', '\0', '\t', '#', '"', '&', '\''};
+    const char alphabet[] = {'a', ' ', '\r', '\n', '\x8D', '\x8A', '\0', '\t', '#', '"', '&', '\'',
+                             'q', 'Q', '\x06', '\xA6', '\xD1', '\xF1', '\x11'};
     for (int n = 0; n < 3000; ++n) {
         std::string text;
         for (auto length = random() % 200; length > 0; --length)
@@ -153,15 +155,15 @@ TEST(NextLine, AgreesWithAWalkByBytesOnRandomTexts) {
             while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
             walked.push_back(text.substr(pos, end - pos));
             if (walked.back().find('#') != std::string::npos) marked.push_back(walked.back());
-            if (walked.back().find('&') != std::string::npos) otherMarked.push_back(walked.back());
+            if (containsIgnoringCase(walked.back(), "&q")) otherMarked.push_back(walked.back());
             pos = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : end < text.size() ? 1 : 0);
         }
         EXPECT_EQ(splitLines(text), walked) << n;
         std::vector<std::string> found, otherFound;
         for (std::size_t pos = 0; pos < text.size();) {
-            const MarkedLine line = markedLineAt(text, pos, '#', '&');
+            const MarkedLine line = markedLineAt(text, pos, '#', '&', 'q');
             if (line.hasMark) found.emplace_back(line.text);
-            if (line.hasOtherMark) otherFound.emplace_back(line.text);
+            if (line.hasPair) otherFound.emplace_back(line.text);
         }
         EXPECT_EQ(found, marked) << n;
         EXPECT_EQ(otherFound, otherMarked) << n;

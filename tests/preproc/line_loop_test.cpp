@@ -32,9 +32,9 @@ struct LineRun {
                 processSourceLine(run);
             } else {
                 std::size_t pos = 0;
-                const MarkedLine marked = markedLineAt(line, pos, directiveMark, targetMark);
+                const MarkedLine marked = markedLineAt(line, pos, directiveMark, targetMark, targetLetter);
                 EXPECT_EQ(marked.hasMark, line.find('#') != std::string::npos) << line;
-                EXPECT_EQ(marked.hasOtherMark, line.find('\'') != std::string::npos) << line;
+                EXPECT_EQ(marked.hasPair, containsIgnoringCase(line, "'t")) << line;
                 takeSourceLine(run, marked);
             }
         } catch (const FatalStop& stop) {
