@@ -525,8 +525,8 @@ def targets(table, results, sizes, long_lines, libraries, costs=()):
             (100_000, "Tiller", 1.2, "Halyard"), (1_000_000, "Tiller", 1.2, "Halyard"),
             (100_000, "Halyard, no PIO", 1.5, CPP), (100_000, "Halyard", 3.0, CPP),
             (100_000, "Halyard", 2.0, "Halyard, no rules"),
-            (100_000, "Halyard", 4.0, FLOOR), (1_000_000, "Halyard", 4.0, FLOOR),
-            (300, TYPICAL_HALYARD, 2.0, HELLO)] + [
+            (100_000, "Halyard", 4.0, FLOOR), (1_000_000, "Halyard", 3.0, FLOOR),
+            (300, TYPICAL_HALYARD, 1.3, HELLO)] + [
             (n, TYPICAL_TILLER, 1.2, TYPICAL_HALYARD) for n in generate.TYPICAL_SIZES]:
         if measured(results, (n, name), (n, against)):
             r = ratio(results, (n, name), (n, against))
