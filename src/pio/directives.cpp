@@ -455,10 +455,27 @@ bool isDirectiveWord(std::string_view first) {
            findDirective(namedDirectives, first) || findDirective(registerDirectives, first);
 }
 
+namespace {
+
+// The assembler's word cursor, lent to a line and taken back as the line is done.
+struct LentCursor {
+    PioAssembler& assembler;
+    PioLine& line;
+    ~LentCursor() {
+        assembler.lineWords = std::move(line.words);
+        finishPioLineText(assembler);
+    }
+};
+
+}  // namespace
+
 PioLineResult assemblePioLine(PioContext& context, const std::string& line) {
-    context.assembler.rp2350 = targetsRp2350(context.options.rp2350, context.assembler);
-    const std::string text = pioLineText(context.assembler, line, context.lineNumber);
-    PioLine pioLine{line, wordCursorOf(text)};
+    PioAssembler& assembler = context.assembler;
+    assembler.rp2350 = targetsRp2350(context.options.rp2350, assembler);
+    const std::string& text = pioLineText(assembler, line, context.lineNumber);
+    PioLine pioLine{line, std::move(assembler.lineWords)};
+    const LentCursor lent{assembler, pioLine};
+    restartCursor(pioLine.words, text);
     const std::string first = firstWord(pioLine.words);
     if (first.empty()) return {PioLineKind::Nothing};
     if (first == ".word" || isInstructionWord(first)) return assembleInstruction(context, pioLine, first);

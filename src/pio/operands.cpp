@@ -249,6 +249,12 @@ void appendWithSpacesForTabs(std::string& text, std::string_view piece) {
 
 std::string pioTextOf(std::string_view line, bool& inComment) {
     std::string text;
+    pioTextInto(text, line, inComment);
+    return text;
+}
+
+void pioTextInto(std::string& text, std::string_view line, bool& inComment) {
+    text.clear();
     text.reserve(line.size());
     for (std::size_t at = 0; at < line.size();) {
         if (inComment) {
@@ -267,7 +273,6 @@ std::string pioTextOf(std::string_view line, bool& inComment) {
     }
     text.erase(text.find_last_not_of(' ') + 1);
     partGluedJmp(text);
-    return text;
 }
 
 std::string pioTextOf(std::string_view line) {
@@ -283,16 +288,39 @@ std::vector<PioWord> pioWordsOf(std::string_view text) {
 }
 
 constexpr std::size_t wordsOfMostLines = 16;
+// The most room a cursor keeps for the next line.
+constexpr std::size_t keptLoweredRoom = 4096;
+constexpr std::size_t keptWords = 256;
+
+WordCursor wordCursorOf(std::string_view text) {
+    WordCursor cursor;
+    restartCursor(cursor, text);
+    return cursor;
+}
 
 // The room for the lower-case words is taken whole but not written: only the pages of the
 // words read are ever touched.
-WordCursor wordCursorOf(std::string_view text) {
-    WordCursor cursor;
+void restartCursor(WordCursor& cursor, std::string_view text) {
     cursor.closer = closerOf(text);
-    cursor.lowered.reset(new char[text.size()]);
+    if (!cursor.lowered || cursor.loweredRoom < text.size()) {
+        cursor.lowered.reset();  // let go before the new room is taken
+        cursor.lowered.reset(new char[text.size()]);
+        cursor.loweredRoom = text.size();
+    }
+    cursor.words.clear();
     // Room for the words of most lines at once, rather than a copy at each doubling.
     cursor.words.reserve(std::min(text.size() / 2 + 1, wordsOfMostLines));
-    return cursor;
+    cursor.readAt = 0;
+    cursor.next = 0;
+}
+
+void letGoOfLongRoom(WordCursor& cursor) {
+    if (cursor.loweredRoom > keptLoweredRoom) {
+        cursor.lowered.reset();
+        cursor.loweredRoom = 0;
+    }
+    if (cursor.words.capacity() > keptWords) std::vector<PioWord>().swap(cursor.words);
+    cursor.closer = BracketCloser{};
 }
 
 namespace {

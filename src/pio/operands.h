@@ -21,6 +21,8 @@ std::string normalizePioLine(std::string_view line);
 // "/*" that the line does not close leaves inComment set, and the next line's text then
 // begins after the first "*/". "jmp" glued to its condition («jmp!osre») is parted.
 std::string pioTextOf(std::string_view line, bool& inComment);
+// The same into `text`, whose room is kept.
+void pioTextInto(std::string& text, std::string_view line, bool& inComment);
 // The same for a line with no "/* ... */" comment open before it.
 std::string pioTextOf(std::string_view line);
 
@@ -64,12 +66,18 @@ struct BracketCloser {
 // cursor moves.
 struct WordCursor {
     std::unique_ptr<char[]> lowered;
+    std::size_t loweredRoom = 0;
     mutable std::vector<PioWord> words;  // the words read so far
     mutable std::size_t readAt = 0;      // where the reading goes on
     mutable BracketCloser closer;
     std::size_t next = 0;
 };
 WordCursor wordCursorOf(std::string_view text);
+// Starts the cursor over on another text, in the room it has where that is large enough
+// (a line then costs no allocation).
+void restartCursor(WordCursor& cursor, std::string_view text);
+// Lets go of the room a long line took, which is kept for no other line.
+void letGoOfLongRoom(WordCursor& cursor);
 std::string firstWord(WordCursor& cursor);
 std::string nextWord(WordCursor& cursor);
 std::string_view peekWord(const WordCursor& cursor);

@@ -50,8 +50,9 @@ void placeLine(PioAssembler& assembler, const std::string& text, const std::stri
 
 void pass1Line(PioContext& context, const std::string& line) {
     PioAssembler& assembler = context.assembler;
-    const std::string text = pioLineText(context.assembler, line, context.lineNumber);
-    WordCursor words = wordCursorOf(text);
+    const std::string& text = pioLineText(context.assembler, line, context.lineNumber);
+    WordCursor& words = assembler.lineWords;
+    restartCursor(words, text);
     const std::string first = firstWord(words);
     const std::optional<LayoutKind> layout = layoutKindOf(first);
     const bool traced = (layout || first == ".program") && context.debugLog.file;
@@ -70,6 +71,7 @@ void pass1Line(PioContext& context, const std::string& line) {
     } else if (!assembler.decodeMode && !isDirectiveWord(first)) {
         placeLine(assembler, text, first, context.lineNumber);
     }
+    finishPioLineText(assembler);
 }
 
 }  // namespace corvane

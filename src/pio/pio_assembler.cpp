@@ -90,11 +90,19 @@ void closePioBlock(PioAssembler& assembler) {
     assembler.decodeHeaderWritten = false;
 }
 
-std::string pioLineText(PioAssembler& assembler, std::string_view line, std::int64_t lineNumber) {
+// The most room the line's text keeps for the next line.
+constexpr std::size_t keptLineTextRoom = 4096;
+
+void finishPioLineText(PioAssembler& assembler) {
+    if (assembler.lineText.capacity() > keptLineTextRoom) std::string().swap(assembler.lineText);
+    letGoOfLongRoom(assembler.lineWords);
+}
+
+const std::string& pioLineText(PioAssembler& assembler, std::string_view line, std::int64_t lineNumber) {
     const bool open = assembler.inComment;
-    std::string text = pioTextOf(line, assembler.inComment);
+    pioTextInto(assembler.lineText, line, assembler.inComment);
     if (!open && assembler.inComment) assembler.commentStartLine = lineNumber;
-    return text;
+    return assembler.lineText;
 }
 
 void startWithResetRegisters(PioAssembler& assembler) {

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "pio/operands.h"
 #include "pio/registers.h"
 
 namespace corvane {
@@ -134,6 +135,9 @@ struct PioAssembler {
     bool inForeignCode = false;  // inside a "% lang {" ... "%}" block of code for another language
     bool inComment = false;      // inside a "/* ... */" comment that an earlier line opened
     std::int64_t commentStartLine = 0;  // the source line that opened it
+    // The text and the words of the PIO line in hand, in room kept from line to line.
+    std::string lineText;
+    WordCursor lineWords;
     int pio = 0;  // always 0-1: other values are rejected
     int sm = 0;   // always 0-3
     std::string pioProgramName;
@@ -227,8 +231,12 @@ void openPioBlock(PioAssembler& assembler, bool secondReading, std::int64_t line
 // #PIOEND in either reading.
 void closePioBlock(PioAssembler& assembler);
 // The text of a PIO line of source line `line`, without its comments, following a
-// "/* ... */" comment over lines; both readings read every line through it.
-std::string pioLineText(PioAssembler& assembler, std::string_view line, std::int64_t lineNumber);
+// "/* ... */" comment over lines; both readings read every line through it. It is the
+// assembler's lineText, good until the line is done.
+const std::string& pioLineText(PioAssembler& assembler, std::string_view line, std::int64_t lineNumber);
+// The line is done: the room of a long line's text and words is let go, so that it
+// stays no longer than the line.
+void finishPioLineText(PioAssembler& assembler);
 // The current machine's register images at their reset values, its FIFO joins not given
 // by .fifo, and the block's pins as a block starts with them.
 void startWithResetRegisters(PioAssembler& assembler);

@@ -131,6 +131,25 @@ TEST(PioTextOf, CutsBeforeTheFirstCommentMarkWithTabsAsSpaces) {
     for (const auto& [line, text] : cases) EXPECT_EQ(pioTextOf(line), text) << line;
 }
 
+// A cursor started over on line after line, long and short, in the room of the lines
+// before, reads each line's words as a new cursor does.
+TEST(WordCursor, StartedOverReadsAsANewOne) {
+    const char* const pieces[] = {"SET", "x,", " ", "(a b)", "[3]", "(", ")", "Side", "0b1", ",", "jmp"};
+    std::mt19937 random(5);
+    WordCursor reused;
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        for (auto count = random() % (n % 50 == 0 ? 2000 : 12); count > 0; --count) text += pieces[random() % std::size(pieces)];
+        restartCursor(reused, text);
+        const WordCursor fresh = wordCursorOf(text);
+        std::vector<std::string> got, want;
+        for (const PioWord& word : allWords(reused)) got.emplace_back(word.text());
+        for (const PioWord& word : allWords(fresh)) want.emplace_back(word.text());
+        ASSERT_EQ(got, want) << text;
+        if (n % 7 == 0) letGoOfLongRoom(reused);
+    }
+}
+
 // Lines of comment marks, tabs and glued jumps, their open block comments carried from
 // line to line, as the first form of the text made them.
 TEST(PioText, AgreesWithTheSearchForEachMarkOnRandomLines) {
