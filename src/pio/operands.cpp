@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <limits>
 #include <stdexcept>
@@ -227,22 +228,37 @@ void partGluedJmp(std::string& text) {
         text.insert(start + 3, 1, ' ');
 }
 
+// What a byte is to the text of a PIO line: the first character of a comment mark, a
+// tab, or neither; one look-up a byte.
+enum ByteKind : unsigned char { PlainByte, MarkByte, TabByte };
+constexpr std::array<ByteKind, 256> byteKinds = [] {
+    std::array<ByteKind, 256> kinds{};
+    kinds['\''] = kinds[';'] = kinds['/'] = MarkByte;
+    kinds['\t'] = TabByte;
+    return kinds;
+}();
+
 // The first comment mark from `at` on: an apostrophe, a semicolon, "//" or "/*"; npos
-// when there is none. One pass over the line, rather than a search for each mark.
-std::size_t commentMarkFrom(std::string_view line, std::size_t at) {
+// when there is none. One pass over the line, rather than a search for each mark, which
+// also tells whether a tab stands before the mark.
+std::size_t commentMarkFrom(std::string_view line, std::size_t at, bool& tabSeen) {
     for (; at < line.size(); ++at) {
-        const char c = line[at];
-        if (c == '\'' || c == ';') return at;
-        if (c == '/' && at + 1 < line.size() && (line[at + 1] == '/' || line[at + 1] == '*')) return at;
+        const ByteKind kind = byteKinds[static_cast<unsigned char>(line[at])];
+        if (kind == PlainByte) continue;
+        if (kind == TabByte) {
+            tabSeen = true;
+            continue;
+        }
+        if (line[at] != '/' || (at + 1 < line.size() && (line[at + 1] == '/' || line[at + 1] == '*'))) return at;
     }
     return std::string_view::npos;
 }
 
 // Tabs separate the words as spaces do.
-void appendWithSpacesForTabs(std::string& text, std::string_view piece) {
+void appendWithSpacesForTabs(std::string& text, std::string_view piece, bool tabSeen) {
     const std::size_t from = text.size();
     text.append(piece);
-    std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\t', ' ');
+    if (tabSeen) std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), '\t', ' ');
 }
 
 }  // namespace
@@ -265,8 +281,10 @@ void pioTextInto(std::string& text, std::string_view line, bool& inComment) {
             at = close + 2;
             continue;
         }
-        const std::size_t mark = commentMarkFrom(line, at);
-        appendWithSpacesForTabs(text, line.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at));
+        bool tabSeen = false;
+        const std::size_t mark = commentMarkFrom(line, at, tabSeen);
+        appendWithSpacesForTabs(text, line.substr(at, mark == std::string_view::npos ? std::string_view::npos : mark - at),
+                                tabSeen);
         if (mark == std::string_view::npos || line[mark] != '/' || line[mark + 1] != '*') break;  // the rest is a remark
         inComment = true;
         at = mark + 2;
