@@ -89,7 +89,9 @@ void showPioCheckWindow(Run& run, const std::optional<SimTrace>& simulation) {
     int width = display.width < 1024 ? display.width : 1024;
     int height = display.height - 120;
     std::string path = run.state.dataFolder + errorFileName;
-    FileContent report = run.platform.files.readFile(path);
+    // The output is delivered: the report is read into its room, whose pages the run has
+    // already, rather than into as many new ones.
+    FileContent report = run.platform.files.readFileInto(path, std::move(run.state.outputText));
     if (!report.read) reportFatal("Failed to read file " + path + withReason(report.failure));
     report.bytes.erase(0, report.bytes.size() - withoutByteOrderMark(report.bytes).size());
 

@@ -71,6 +71,9 @@ public:
     // Reads regular files only: a folder, a device, a FIFO or a socket is not read, and
     // looking at one does not block.
     virtual FileContent readFile(const std::string& path) = 0;
+    // The same, read into the room of a text that the caller no longer needs, which spares
+    // a large file new memory. A backend may read it as readFile does.
+    virtual FileContent readFileInto(const std::string& path, std::string /*room*/) { return readFile(path); }
     virtual EntryInfo entryInfo(const std::string& path) = 0;
     // None when nothing of that name exists.
     virtual std::optional<FileIdentity> identityOf(const std::string& path) = 0;

@@ -328,7 +328,9 @@ std::optional<std::string> PosixFileSystem::replaceFile(const std::string& path,
 // The kind is checked before the file is opened and again on the open file, which is
 // opened without waiting: a FIFO named here, or put in its place meanwhile, is never
 // waited on, and a device is never read.
-FileContent PosixFileSystem::readFile(const std::string& path) {
+FileContent PosixFileSystem::readFile(const std::string& path) { return readFileInto(path, {}); }
+
+FileContent PosixFileSystem::readFileInto(const std::string& path, std::string room) {
     auto failed = [](int error) { return FileContent{false, {}, error == ENOENT ? std::string() : reasonOf(error)}; };
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return failed(errno);
@@ -339,7 +341,8 @@ FileContent PosixFileSystem::readFile(const std::string& path) {
         ::close(fd);
         return {false, {}, kindFailure(info.st_mode)};
     }
-    FileContent content{true, {}, {}};
+    FileContent content{true, std::move(room), {}};
+    content.bytes.clear();
     reserveLargeText(content.bytes, static_cast<std::size_t>(info.st_size));  // a file that grows meanwhile still reads whole
     char buffer[1 << 16];
     for (;;) {

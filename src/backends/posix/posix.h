@@ -10,6 +10,7 @@ public:
     CreatedFile createFile(const std::string& path) override;
     std::optional<std::string> replaceFile(const std::string& path, const std::string& bytes) override;
     FileContent readFile(const std::string& path) override;
+    FileContent readFileInto(const std::string& path, std::string room) override;
     EntryInfo entryInfo(const std::string& path) override;
     std::optional<FileIdentity> identityOf(const std::string& path) override;
     bool removeFile(const std::string& path) override;
