@@ -350,7 +350,7 @@ bool simFifoHoldsAWord(const std::vector<SimChange>& levels) {
 
 std::string simWaveLabel(const SimWave& wave, const SimTrace& trace) {
     std::string label = simGpioName(wave.gpio);
-    if (!wave.driven) label += "=" + std::to_string(trace.inputLevels[static_cast<std::size_t>(wave.gpio)]);
+    if (!wave.driven) label.append("=").append(std::to_string(trace.inputLevels[static_cast<std::size_t>(wave.gpio)]));
     return label;
 }
 

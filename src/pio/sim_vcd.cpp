@@ -214,7 +214,7 @@ private:
             state.suffixes[v] = changeText(" ", state.codes[v]);
             if (isWide(v)) continue;
             for (std::uint32_t value = 0; value < (1u << stateVariables[v].width); ++value)
-                state.texts[v].push_back(changeText("b" + binary(value) + " ", state.codes[v]));
+                state.texts[v].push_back(changeText(std::string("b").append(binary(value)).append(" "), state.codes[v]));
         }
         // What changes in each cycle, marked once: most cycles of most variables change
         // nothing, and the cycles are gone through once for all of them.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,9 @@ TEST(SimReport, TimesInThreeFiguresAndNumbersGrouped) {
     EXPECT_EQ(groupedNumber(100000), "100,000");
     EXPECT_EQ(groupedNumber(999), "999");
     EXPECT_EQ(groupedNumber(1234567), "1,234,567");
+    EXPECT_EQ(groupedNumber(0), "0");
+    EXPECT_EQ(groupedNumber(-1234), "-1,234");
+    EXPECT_EQ(groupedNumber(INT64_MIN), "-9,223,372,036,854,775,808");
 }
 
 }  // namespace
