@@ -220,7 +220,7 @@ std::size_t lineEndFrom(std::string_view text, std::size_t pos, Marks* marks = n
                 flagsOf(_mm_or_si128(bytes, _mm_set1_epi8(static_cast<char>(caseBit))), marks->pairLetter);
             const std::uint64_t pairs = ((firsts << 1) | std::uint64_t{marks->afterPairFirst}) & letters;
             marks->afterPairFirst = (firsts >> (vectorBytes - 1)) & 1;
-            noteMarks(marks, flagsOf(bytes, marks->mark), pairs, found ? (found & (~found + 1)) - 1 : ~0ULL);
+            noteMarks(marks, flagsOf(bytes, marks->mark), pairs, found ? bytesBelowFirst(found) : ~0ULL);
         }
         if (found) return end + static_cast<std::size_t>(std::countr_zero(found));
     }

@@ -63,11 +63,15 @@ std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileS
     return std::move(created.file);
 }
 
+void closeWorkingFileOrStop(std::unique_ptr<AppendFile>& file, const std::string& path) {
+    if (std::optional<std::string> failure = closeWorkingFile(file, path)) reportFatal(*failure);
+}
+
 void writeWorkingFile(const WorkingFiles& working, FileSystem& files, const std::string& dataFolder,
                       const std::string& name, std::string_view bytes) {
     std::unique_ptr<AppendFile> file = createWorkingFile(working, files, dataFolder, name);
     file->append(bytes);
-    if (std::optional<std::string> failure = closeWorkingFile(file, dataFolder + name)) reportFatal(*failure);
+    closeWorkingFileOrStop(file, dataFolder + name);
 }
 
 std::optional<std::string> closeWorkingFiles(WorkingFiles& working, const std::string& dataFolder) {

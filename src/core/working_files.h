@@ -68,6 +68,9 @@ void clearLineMap(LineMap& lineMap);
 // file the run reads.
 std::unique_ptr<AppendFile> createWorkingFile(const WorkingFiles& working, FileSystem& files,
                                               const std::string& dataFolder, const std::string& name);
+// Puts a working file made by createWorkingFile in place, or ends the run with the
+// report of the file at `path` that could not be written whole.
+void closeWorkingFileOrStop(std::unique_ptr<AppendFile>& file, const std::string& path);
 // Writes dataFolder + name whole, or ends the run, as createWorkingFile does.
 void writeWorkingFile(const WorkingFiles& working, FileSystem& files, const std::string& dataFolder,
                       const std::string& name, std::string_view bytes);

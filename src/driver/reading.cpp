@@ -25,12 +25,12 @@ void readAgainFromTheStart(Run& run) {
     reading.lineNumber = 0;
 }
 
-// The second reading stops at the #ENDCODE that ended the first one, if any.
 // What the second reading writes of a PIO block line at most, its own text, the words'
 // summary and the command with their comments, as a rule: a longer block line only
 // makes the output grow once more.
 constexpr std::size_t outputRoomPerPioLine = 384;
 
+// The second reading stops at the #ENDCODE that ended the first one, if any.
 bool startSecondReadingIfPending(Run& run) {
     ReadingState& reading = run.reading;
     if (!reading.secondPassPending) return false;

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/fatal.h"
+#include "core/working_files.h"
 #include "driver/sim_picture.h"
 #include "pio/sim_report.h"
 #include "pio/sim_setup.h"
@@ -14,8 +14,7 @@ namespace corvane {
 namespace {
 
 // A working file that its writer makes in pieces, each appended as it comes, so that no
-// large file is held whole; one that cannot be put in place ends the run, as
-// writeWorkingFile's does.
+// large file is held whole; one that cannot be put in place ends the run.
 class PieceFile {
 public:
     PieceFile(Run& run, const std::string& name)
@@ -23,10 +22,7 @@ public:
           file_(createWorkingFile(run.files, run.platform.files, run.state.dataFolder, name)),
           sink_([this](std::string_view piece) { file_->append(piece); }) {}
     const TextSink& sink() const { return sink_; }
-    void close() {
-        if (std::optional<std::string> failure = file_->close())
-            reportFatal("Failed to created file " + path_ + withReason(*failure));
-    }
+    void close() { closeWorkingFileOrStop(file_, path_); }
 
 private:
     std::string path_;

@@ -767,7 +767,6 @@ BlockRun startBlock(const SimSetup& setup, const SimBlockSetup& block) {
         m.trace.state.reserve(static_cast<std::size_t>(setup.cycles));
         // At most one change a cycle: never moved, and only the pages used are touched.
         for (std::vector<SimChange>& changes : m.trace.registers) changes.reserve(static_cast<std::size_t>(setup.cycles));
-
     }
     return run;
 }

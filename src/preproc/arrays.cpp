@@ -91,8 +91,8 @@ void handleArrayStart(Run& run) {
     arrays.arrayGeneratorArgs.clear();
     if (isOneFileName(name))
         arrays.arrayGeneratorArgs = {"-cfgin", arrays.arrayConfigPath, "-progout", "z_" + name + ".bas"};
-    arrays.arrayConfigText =
-        "*" + toLowerAscii(wordOf(words, 2)) + " " + toLowerAscii(wordOf(words, 3)) + " " + name + "\r\n";
+    arrays.arrayConfigText = std::string("*").append(toLowerAscii(wordOf(words, 2))).append(" ");
+    arrays.arrayConfigText.append(toLowerAscii(wordOf(words, 3))).append(" ").append(name).append("\r\n");
     commentOutArrayLine(run);
 }
 

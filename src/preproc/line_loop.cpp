@@ -26,7 +26,6 @@ void finishLine(Run& run) {
     flushLineTextAsLines(run);
 }
 
-
 bool beginsWithDirectiveMark(std::string_view line) { return withoutLeadingSpaces(line).starts_with(directiveMark); }
 
 // The sequence without the tests whose keys begin with '#', in the same order: no line

@@ -83,7 +83,9 @@ void reportBadSimulationLines(Run& run) {
     }
 }
 
-void commentOutLine(Run& run) { run.lineText = "'" + std::string(withoutLeadingSpaces(run.lineText)) + "\r\n"; }
+void commentOutLine(Run& run) {
+    run.lineText = std::string("'").append(withoutLeadingSpaces(run.lineText)).append("\r\n");
+}
 
 // A number beyond the 64-bit range saturates before it is limited.
 int windowDelayValue(std::string_view word) {

@@ -382,8 +382,10 @@ std::size_t roomForRebuild(std::size_t size) { return size + size / 8; }
 
 std::string replaceGroup(std::string text, std::span<const ReplaceRule> group) {
     std::string result;
+    bool roomMade = false;
     const std::size_t rest = rebuildGroup(text, group, [&](std::string_view piece) {
-        if (result.empty()) reserveLargeText(result, roomForRebuild(text.size()));
+        if (!roomMade) reserveLargeText(result, roomForRebuild(text.size()));
+        roomMade = true;
         result.append(piece);
     });
     if (rest == none) return text;
